@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds everything and runs every test with CTest:
+#   1. the normal build with all tests,
+#   2. the engine and settings tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. each fuzz target for a short, bounded time (when clang is present).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+ctest --test-dir build -j "$jobs" --timeout 600
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEX_CORE_ONLY=ON -DKORVEX_SANITIZE=ON
+cmake --build build-asan -j "$jobs"
+ctest --test-dir build-asan -j "$jobs" --timeout 600
+
+if command -v clang++ >/dev/null; then
+    CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKORVEX_CORE_ONLY=ON -DKORVEX_FUZZ=ON -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF
+    cmake --build build-fuzz -j "$jobs"
+    for target in build-fuzz/fuzz/fuzz_*; do
+        [ -x "$target" ] || continue
+        echo "Fuzzing $(basename "$target") for 20 s"
+        "$target" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+            2>"$target.log" || { tail -n 40 "$target.log"; exit 1; }
+    done
+fi

@@ -1,0 +1,55 @@
+#include "StringUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(StringUtils, TrimRemovesBlanksAndControlCharacters) {
+    EXPECT_EQ(Trim(" \t\r\n a b \x01"), "a b");
+    EXPECT_EQ(Trim("   "), "");
+    EXPECT_EQ(TrimLeft("  x "), "x ");
+    EXPECT_EQ(TrimRight("  x "), "  x");
+    EXPECT_EQ(Trim("\xD0\x90"), "\xD0\x90"); // non-ASCII bytes are never blanks
+}
+
+TEST(StringUtils, CaseRulesTouchOnlyAsciiLetters) {
+    EXPECT_EQ(UpperCase("ru-Ж"), "RU-Ж");
+    EXPECT_EQ(LowerCase("EN"), "en");
+    EXPECT_TRUE(SameText("Profiles", "PROFILES"));
+    EXPECT_FALSE(SameText("Ж", "ж"));
+    EXPECT_LT(CompareText("a.xml", "B.xml"), 0);
+    EXPECT_GT(CompareText("ab", "A"), 0);
+}
+
+TEST(StringUtils, ReplaceAllIsCaseSensitiveAndDoesNotRescan) {
+    EXPECT_EQ(StringReplaceAll("a\\r\\nb\\R\\N", "\\r\\n", "\n"), "a\nb\\R\\N");
+    EXPECT_EQ(StringReplaceAll("aaa", "a", "aa"), "aaaaaa");
+    EXPECT_EQ(StringReplaceAll("abc", "", "x"), "abc");
+}
+
+TEST(StringUtils, SplitLinesAtEveryKindOfLineEnd) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(SplitLines("a\r\nb\rc\nd"), (Lines{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitLines("a\n\nb\n"), (Lines{"a", "", "b"}));
+    EXPECT_EQ(SplitLines(""), Lines{});
+}
+
+TEST(StringUtils, Utf8ValidationAndLength) {
+    struct Case {
+        const char* bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"plain", true},         {"Профиль", true},           {"\xF0\x9F\x8E\xAC", true},
+        {"\xC0\xAF", false},     {"\xED\xA0\x80", false},     {"\xD0", false},
+        {"\xE0\x80\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xFF", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+    EXPECT_EQ(Utf8Length("Опции"), 5u);
+    EXPECT_EQ(Utf8Length("ab"), 2u);
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "SpecialFolders.h"
+
+#include "Paths.h"
+#include "StringUtils.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+std::optional<std::string> absoluteEnv(const char* name) {
+    const char* value = std::getenv(name);
+    // XDG treats relative paths in its variables as invalid.
+    if (value == nullptr || value[0] != PathDelim)
+        return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::string> home() {
+    return absoluteEnv("HOME");
+}
+
+std::optional<std::string> configHome() {
+    if (auto config = absoluteEnv("XDG_CONFIG_HOME"))
+        return ExcludeTrailingPathDelimiter(*config);
+    if (auto h = home())
+        return IncludeTrailingPathDelimiter(*h) + ".config";
+    return std::nullopt;
+}
+
+std::optional<std::string> commonConfig() {
+    if (const char* dirs = std::getenv("XDG_CONFIG_DIRS"); dirs != nullptr && *dirs != 0) {
+        const std::string list = dirs;
+        const std::string first = list.substr(0, list.find(':'));
+        if (!first.empty() && first[0] == PathDelim)
+            return ExcludeTrailingPathDelimiter(first);
+    }
+    return std::string("/etc/xdg");
+}
+
+// Reads KEY="value" from user-dirs.dirs, with "$HOME" at the start of the value expanded.
+std::optional<std::string> userDir(const std::string& key, const std::string& homeDir) {
+    const auto config = configHome();
+    if (!config)
+        return std::nullopt;
+    std::ifstream in(*config + "/user-dirs.dirs");
+    std::string line;
+    std::optional<std::string> found;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.rfind(key + "=", 0) != 0)
+            continue;
+        std::string value = line.substr(key.size() + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0)
+            value = ExcludeTrailingPathDelimiter(homeDir) + value.substr(5);
+        if (!value.empty() && value[0] == PathDelim)
+            found = ExcludeTrailingPathDelimiter(value);
+    }
+    return found;
+}
+
+std::optional<std::string> userFolder(const std::string& key, const std::string& fallback) {
+    const auto h = home();
+    if (!h)
+        return std::nullopt;
+    if (auto dir = userDir(key, *h))
+        return dir;
+    return IncludeTrailingPathDelimiter(*h) + fallback;
+}
+
+} // namespace
+
+std::optional<std::string> SpecialFolderPath(int folder) {
+    switch (folder) {
+    case CSIDL_APPDATA:
+        return configHome();
+    case CSIDL_PERSONAL:
+        return userFolder("XDG_DOCUMENTS_DIR", "Documents");
+    case CSIDL_MYVIDEO:
+        return userFolder("XDG_VIDEOS_DIR", "Videos");
+    case CSIDL_COMMON_APPDATA:
+        return commonConfig();
+    default:
+        // CSIDL_COMMON_DOCUMENTS has no counterpart on Linux.
+        return std::nullopt;
+    }
+}

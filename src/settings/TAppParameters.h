@@ -1,0 +1,45 @@
+#pragma once
+
+#include "CommonObjectList.h"
+#include "TAppParameter.h"
+#include "Variant.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A store of typed parameters: an owning list of records with identifiers 0, 1, 2 ... in the
+// order they were added, their storage places, the command line and the usage text.
+class TAppParameters : public TCommonObjectList<TAppParameter> {
+public:
+    TAppParameters(const std::string& company, const std::string& application);
+    ~TAppParameters();
+
+    // Takes ownership, hands out the next identifier and returns the record's list index.
+    int32_t Add(TAppParameter* record);
+    int32_t Add(std::unique_ptr<TAppParameter> record);
+    int32_t NextID();
+
+    TAppParameter* FindByID(int32_t id) const;
+    // Exact, case-sensitive match of the option name (without the dash).
+    TAppParameter* FindByOption(const std::string& option) const;
+
+    // Both raise Exception for an identifier that no record carries.
+    Variant GetValue(int32_t id) const;
+    // Stores the value as given, without converting it to the declared type.
+    Variant SetValue(int32_t id, const Variant& value);
+
+    std::string Company;
+    std::string Application;
+    int32_t LastID = -1;
+    // Full paths of the settings files, indexed by storage codes 0 to 4.
+    std::array<std::string, 5> IniFileNames;
+    std::string RegistryKey;
+    std::vector<std::string> InputFiles;
+    std::vector<std::string> HelpLabels;
+
+private:
+    void setFolderFiles();
+};

@@ -1,0 +1,65 @@
+#include "Component.h"
+
+#include "MessageTarget.h"
+
+#include <QLayout>
+#include <QObject>
+#include <QVariant>
+
+namespace {
+
+bool isForm(const QObject* object) {
+    return dynamic_cast<const TMessageTarget*>(object) != nullptr;
+}
+
+bool isComponent(const QObject* object) {
+    const QString name = object->objectName();
+    return !name.isEmpty() && !name.startsWith(QStringLiteral("qt_")) &&
+           !qobject_cast<const QLayout*>(object);
+}
+
+void collect(const QObject* parent, QList<QObject*>& out) {
+    for (QObject* child : parent->children()) {
+        if (isForm(child))
+            continue;
+        if (isComponent(child))
+            out.append(child);
+        collect(child, out);
+    }
+}
+
+} // namespace
+
+QList<QObject*> OwnedComponents(const QObject* owner) {
+    QList<QObject*> out;
+    if (owner)
+        collect(owner, out);
+    return out;
+}
+
+QObject* FindComponent(const QObject* owner, const QString& name) {
+    if (!owner || name.isEmpty())
+        return nullptr;
+    for (QObject* component : OwnedComponents(owner))
+        if (component->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return component;
+    return nullptr;
+}
+
+QObject* ComponentOwner(const QObject* component) {
+    if (!component)
+        return nullptr;
+    QObject* owner = component->parent();
+    while (owner && !isForm(owner) && owner->parent())
+        owner = owner->parent();
+    return owner;
+}
+
+int Tag(const QObject* component) {
+    return component ? component->property("tag").toInt() : 0;
+}
+
+void SetTag(QObject* component, int tag) {
+    if (component)
+        component->setProperty("tag", tag);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QTreeWidget>
+
+#include <cstdint>
+#include <vector>
+
+// Group state flags of the profile list.
+enum TListGroupStateFlag : unsigned {
+    lgsNormal = 0,
+    lgsHidden = 1u << 0,
+    lgsCollapsed = 1u << 1,
+    lgsNoHeader = 1u << 2,
+    lgsCollapsible = 1u << 3,
+};
+using TListGroupState = unsigned;
+
+// A list with groups and check boxes (reports the VCL class "TListView"). Groups have an id, a
+// header and a state; they can be collapsed (when collapsible) and hidden. Items have a check
+// box, a caption, data (the profile index) and the id of their group; items keep the order in
+// which they were added, whatever their group. Indexes are positions in those orders.
+class TGroupedListView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TGroupedListView(QWidget* parent = nullptr);
+
+    // Groups. AddGroup returns the new group's index; its id is the smallest unused one from 0.
+    int AddGroup(const QString& header);
+    int GroupCount() const { return static_cast<int>(groups_.size()); }
+    int GroupID(int group) const;
+    QString GroupHeader(int group) const;
+    void SetGroupHeader(int group, const QString& header);
+    TListGroupState GroupState(int group) const;
+    void SetGroupState(int group, TListGroupState state);
+    // The index of the group with that id, -1 when none has it.
+    int FindGroupByID(int groupId) const;
+    // Changes of group states between these two are shown once, at the outermost EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+
+    // Items. AddItem returns the new item's index; an unknown group id puts it in no group.
+    int AddItem(const QString& caption, int groupId, std::intptr_t data);
+    int ItemCount() const { return static_cast<int>(items_.size()); }
+    QString ItemCaption(int item) const;
+    void SetItemCaption(int item, const QString& caption);
+    bool ItemChecked(int item) const;
+    void SetItemChecked(int item, bool checked);
+    std::intptr_t ItemData(int item) const;
+    int ItemGroupID(int item) const;
+    // The selected item, -1 when none is.
+    int Selected() const;
+    void SetSelected(int item);
+
+    void Clear();
+
+signals:
+    // A tick changed, by the user or by code.
+    void ItemChecked(int item);
+
+private:
+    struct Group {
+        int id;
+        TListGroupState state;
+        QTreeWidgetItem* row;
+    };
+
+    const Group& group(int index) const;
+    QTreeWidgetItem* item(int index) const;
+    void showGroupState(const Group& group);
+    void showGroupStates();
+    void onItemChanged(QTreeWidgetItem* row);
+    void onExpansionChanged(QTreeWidgetItem* row, bool expanded);
+
+    std::vector<Group> groups_;
+    std::vector<QTreeWidgetItem*> items_;
+    int updateDepth_ = 0;
+    bool showingState_ = false;
+};

@@ -1,0 +1,144 @@
+#include "Messages.h"
+#include "FormBase.h"
+
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr UINT WM_NUMBERED = WM_USER + 1;
+constexpr UINT WM_ASK = WM_USER + 2;
+constexpr UINT WM_UNROUTED = WM_USER + 3;
+
+class TProbeForm : public TFormBase<QMainWindow> {
+public:
+    void Dispatch(TMessage& message) override {
+        switch (message.Msg) {
+        case WM_NUMBERED:
+            received.push_back(static_cast<int>(message.WParam));
+            onGuiThread = onGuiThread && QThread::currentThread() == thread();
+            break;
+        case WM_ASK:
+            message.Result = static_cast<LRESULT>(message.WParam * 2 + message.LParam);
+            asked += 1;
+            break;
+        case WM_DROPFILES:
+            for (UINT i = 0; i < DragQueryFileCount(message.WParam); ++i)
+                dropped.append(DragQueryFile(message.WParam, i));
+            break;
+        default:
+            TFormBase::Dispatch(message);
+        }
+    }
+
+    std::vector<int> received;
+    bool onGuiThread = true;
+    int asked = 0;
+    QStringList dropped;
+};
+
+} // namespace
+
+class MessagesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void postedFromWorkerArriveInOrderOnGuiThread() {
+        TProbeForm form;
+        constexpr int count = 10000;
+        std::thread worker([&] {
+            for (int i = 0; i < count; ++i)
+                QVERIFY(PostMessage(&form, WM_NUMBERED, static_cast<WPARAM>(i), 0));
+        });
+        worker.join();
+        QTRY_COMPARE(form.received.size(), size_t(count));
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(form.received[static_cast<size_t>(i)], i);
+        QVERIFY(form.onGuiThread);
+    }
+
+    void sentFromWorkerReturnsHandlersResult() {
+        TProbeForm form;
+        std::atomic<LRESULT> result{-1};
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            PostMessage(&form, WM_NUMBERED, 7, 0);
+            result = SendMessage(&form, WM_ASK, 20, 2);
+            done = true;
+        });
+        QTRY_VERIFY(done.load());
+        worker.join();
+        QCOMPARE(result.load(), LRESULT(42));
+        // The message posted before the send was handled before it.
+        QCOMPARE(form.received, std::vector<int>{7});
+    }
+
+    void sentOnGuiThreadRunsAtOnce() {
+        TProbeForm form;
+        QCOMPARE(SendMessage(&form, WM_ASK, 5, 1), LRESULT(11));
+        QCOMPARE(form.asked, 1);
+        QCOMPARE(SendMessage(&form, WM_UNROUTED, 1, 1), LRESULT(0));
+    }
+
+    void sendToWindowDestroyedBeforeHandlingReturnsZero() {
+        auto* form = new TProbeForm;
+        std::atomic<LRESULT> result{-1};
+        std::thread worker([&] { result = SendMessage(form, WM_ASK, 20, 2); });
+        // Give the worker time to queue its message, then destroy the window unhandled.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        delete form;
+        worker.join();
+        QCOMPARE(result.load(), LRESULT(0));
+    }
+
+    void nullWindowIsRefused() {
+        QVERIFY(!PostMessage(nullptr, WM_NUMBERED, 0, 0));
+        QCOMPARE(SendMessage(nullptr, WM_ASK, 1, 1), LRESULT(0));
+    }
+
+    void wheelMessageScrollsPlainWidget() {
+        QListWidget list;
+        for (int i = 0; i < 200; ++i)
+            list.addItem(QString::number(i));
+        list.resize(200, 100);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QPoint global = list.mapToGlobal(QPoint(50, 50));
+        const auto delta = static_cast<std::uint16_t>(-120);
+        const WPARAM wParam = (WPARAM(delta) << 16) | 0;
+        const LPARAM lParam = (LPARAM(global.y() & 0xFFFF) << 16) | (global.x() & 0xFFFF);
+        QCOMPARE(list.verticalScrollBar()->value(), 0);
+        QVERIFY(PostMessage(&list, WM_MOUSEWHEEL, wParam, lParam));
+        QTRY_VERIFY(list.verticalScrollBar()->value() > 0);
+    }
+
+    void droppedFilesBecomeDropMessage() {
+        TProbeForm form;
+        DragAcceptFiles(&form, true);
+        form.resize(200, 200);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.mkv")),
+                      QUrl(QStringLiteral("https://example.invalid/x")),
+                      QUrl::fromLocalFile(QStringLiteral("/tmp/c.mp4"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &drop);
+        QCOMPARE(form.dropped,
+                 QStringList({QStringLiteral("/tmp/a b.mkv"), QStringLiteral("/tmp/c.mp4")}));
+    }
+};
+
+QTEST_MAIN(MessagesTest)
+#include "MessagesTest.moc"

@@ -1,0 +1,147 @@
+#include "ProcessByFfmpeg.h"
+
+#include "Process.h"
+#include "ScanFormatted.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+constexpr size_t ChunkSize = 256;
+
+double hmsToSeconds(const int (&v)[4]) {
+    return v[3] / 100.0 + v[2] + 60.0 * (v[1] + 60.0 * v[0]);
+}
+
+// Finds the first occurrence of marker; rest is the text right after it.
+bool after(const std::string& line, const char* marker, std::string_view& rest) {
+    const size_t pos = line.find(marker);
+    if (pos == std::string::npos)
+        return false;
+    rest = std::string_view(line).substr(pos + std::strlen(marker));
+    return true;
+}
+
+} // namespace
+
+HRESULT TProcessByFfmpeg::Run(const std::vector<std::string>& argv, bool parseProgress) {
+    Duration = 0.0;
+    ParseProgress = parseProgress;
+    return Execute(argv);
+}
+
+HRESULT TProcessByFfmpeg::Execute(const std::vector<std::string>& argv) {
+    StopFlag = false;
+    int error = 0;
+    Process child = Process::Start(argv, error);
+    if (!child.Running())
+        return fail(error);
+
+    std::string pending;
+    bool killed = false;
+    char buffer[ChunkSize];
+    for (;;) {
+        const ssize_t n = child.Read(buffer, sizeof buffer);
+        if (n < 0)
+            return fail(errno); // the child is left to run; it is reaped when it ends
+        if (n == 0)
+            break;
+        deliver(buffer, static_cast<size_t>(n), pending);
+        if (StopFlag) {
+            if (stop(child)) {
+                ExitCode = 0;
+                return S_OK;
+            }
+            killed = true;
+        }
+    }
+    std::uint32_t code = 0;
+    ExitCode = (child.Wait(code) && !killed) ? code : 0;
+    return S_OK;
+}
+
+HRESULT TProcessByFfmpeg::fail(int error) {
+    ErrorText = std::strerror(error);
+    return E_FAIL;
+}
+
+void TProcessByFfmpeg::deliver(const char* bytes, size_t size, std::string& pending) {
+    if (CallBack) {
+        CallBack->ProcessOutput(std::string(bytes, size));
+        if (!ParseProgress)
+            CallBack->ProcessProgress(0, 0.0, &StopFlag);
+    }
+    if (ParseProgress) {
+        pending.append(bytes, size);
+        while (ParseOutputLine(pending)) {
+        }
+    }
+}
+
+// SIGINT lets the tool finish its output file; SIGTERM ends the interpreter so that no later
+// command of the script starts. The run returns at once; the interpreter is reaped later.
+bool TProcessByFfmpeg::stop(Process& child) {
+    if (child.SignalGroup(SIGINT) == 0) {
+        child.Signal(SIGTERM);
+        child.ReapInBackground();
+        return true;
+    }
+    child.Signal(SIGKILL);
+    StopFlag = false;
+    return false;
+}
+
+bool TProcessByFfmpeg::ParseOutputLine(std::string& pending) {
+    const size_t end = pending.find_first_of("\r\n");
+    if (end == std::string::npos)
+        return false;
+    size_t next = end + 1;
+    if (pending[end] == '\r' && next < pending.size() && pending[next] == '\n')
+        ++next;
+    const std::string line = pending.substr(0, end);
+    pending.erase(0, next);
+
+    parseDuration(line);
+
+    int frame = -1;
+    int frameResult = 0;
+    std::string_view rest;
+    if (line.find("frame=") != std::string::npos) {
+        int value[1] = {-1};
+        frameResult = ScanFormatted(line, "frame= %d", value);
+        if (frameResult == 1)
+            frame = value[0];
+    }
+
+    double seconds = -1.0;
+    int timeResult = 0;
+    if (after(line, "time=", rest)) {
+        int v[4] = {};
+        timeResult = ScanFormatted(rest, "%d.%d", std::span<int>(v, 2));
+        if (timeResult == 2) {
+            seconds = v[0] + v[1] / 100.0;
+        } else {
+            timeResult = ScanFormatted(rest, "%d:%d:%d.%d", v);
+            if (timeResult == 4)
+                seconds = hmsToSeconds(v);
+        }
+    }
+
+    if ((frameResult != 0 || timeResult != 0) && CallBack)
+        CallBack->ProcessProgress(frame, seconds, &StopFlag);
+    return true;
+}
+
+void TProcessByFfmpeg::parseDuration(const std::string& line) {
+    std::string_view rest;
+    if (!after(line, "Duration: ", rest))
+        return;
+    int v[4] = {};
+    if (ScanFormatted(rest, "%d:%d:%d.%d", v) != 4)
+        return;
+    const double value = hmsToSeconds(v);
+    if (value > Duration)
+        Duration = value;
+}

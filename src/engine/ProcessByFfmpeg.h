@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Hresult.h"
+#include "ProcessByFfmpegCallback.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Process;
+
+// Runs one command as a child in a process group of its own, hands every chunk of its output to
+// the callback, optionally parses the tool's progress lines, and stops the child on request.
+class TProcessByFfmpeg {
+public:
+    // Clears the duration and runs the command; S_OK when the child ran to the end of its output
+    // or was stopped, E_FAIL with ErrorText set when a system call failed.
+    HRESULT Run(const std::vector<std::string>& argv, bool parseProgress);
+    HRESULT Execute(const std::vector<std::string>& argv);
+    // Cuts one line (ended by CR LF, CR or LF) off the front of pending and reports its progress
+    // values; false, with pending unchanged, when pending holds no complete line.
+    bool ParseOutputLine(std::string& pending);
+
+    std::string ErrorText;
+    TProcessByFfmpegCallback* CallBack = nullptr;
+    std::uint32_t ExitCode = 0;
+    bool StopFlag = false;
+    double Duration = 0.0;
+    bool ParseProgress = false;
+
+private:
+    HRESULT fail(int error);
+    void deliver(const char* bytes, size_t size, std::string& pending);
+    bool stop(Process& child);
+    void parseDuration(const std::string& line);
+};

@@ -1,0 +1,39 @@
+#include "ProfileFolder.h"
+
+#include "Paths.h"
+#include "StringUtils.h"
+#include "Transcoder.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+bool isProfileName(const std::string& name) {
+    return name.size() > 4 && name[0] != '.' && SameText(ExtractFileExt(name), ".xml");
+}
+
+} // namespace
+
+std::vector<std::string> FindProfileFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (isProfileName(name) && FileExists(it->path().string()))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int order = CompareText(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    for (std::string& name : names)
+        name = IncludeTrailingPathDelimiter(folder) + name;
+    return names;
+}
+
+void LoadProfileFiles(TTranscoder& transcoder, const std::string& folder) {
+    for (const std::string& path : FindProfileFiles(folder))
+        transcoder.LoadProfileFile(path);
+}

@@ -1,0 +1,146 @@
+#include "Transcoder.h"
+
+#include "Appstrings.h"
+#include "Paths.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TTranscoder* Transcoder = nullptr;
+
+namespace {
+
+constexpr const char* ScriptHeader = "#!/bin/sh\n";
+constexpr const char* Interpreter = "/bin/sh";
+constexpr int MessageScriptHeading = 9;
+constexpr int MessageSameNames = 25;
+constexpr int MaxScriptNumber = 1000000;
+
+std::string scriptName(int number) {
+    return TempFolder() + "/KXScript" + std::to_string(number) + ".sh";
+}
+
+// The job's script file: created exclusively under the first free number (a planted link is
+// never followed, a leftover file is skipped and kept), removed on every way out.
+class ScriptFile {
+public:
+    ScriptFile() {
+        for (int number = 0; number < MaxScriptNumber; ++number) {
+            const std::string name = scriptName(number);
+            fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd_ >= 0) {
+                path_ = name;
+                return;
+            }
+            if (errno != EEXIST)
+                return;
+        }
+    }
+    ~ScriptFile() {
+        Close();
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+
+    bool Created() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+
+    bool WriteAll(const std::string& bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    void Close() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+} // namespace
+
+TTranscoder::TTranscoder()
+    : Profiles(std::make_unique<TKXProfiles>()), Sections(std::make_unique<TKXSections>()),
+      ProcessByFfmpeg(std::make_unique<TProcessByFfmpeg>()) {
+    ProcessByFfmpeg->CallBack = this;
+}
+
+TTranscoder::~TTranscoder() {
+    ProcessByFfmpeg.reset();
+    Profiles.reset();
+    Sections.reset();
+}
+
+int TTranscoder::Transcode(const std::string& inputFile, const std::string& outputFolder,
+                           int profileIndex, std::vector<std::string>& resultFiles) {
+    if (profileIndex < 0 || profileIndex >= Profiles->Count())
+        return -1;
+    ScriptFile file;
+    if (!file.Created())
+        return -1;
+    const TKXProfile& profile = *Profiles->Items(profileIndex);
+    const std::string script = ExpandPlaceholders(inputFile, outputFolder, profile.Script, true);
+
+    resultFiles.clear();
+    for (const std::string& pattern : profile.ResultFileNames) {
+        resultFiles.push_back(ExpandPlaceholders(inputFile, outputFolder, pattern, false));
+        if (resultFiles.back() == inputFile) {
+            ProcessOutput("\n" + Appstrings.Strings(MessageSameNames) + "\n");
+            return -1;
+        }
+    }
+
+    const std::string bytes = ScriptHeader + script;
+    const bool written = file.WriteAll(bytes);
+    file.Close();
+    if (!written)
+        return -1;
+    ProcessOutput(Appstrings.Strings(MessageScriptHeading) + bytes + "\n" + std::string(80, '-') +
+                  "\n");
+    return RunScript(inputFile, outputFolder, file.Path());
+}
+
+std::string TTranscoder::MakeScriptFileName() {
+    int number = 0;
+    struct stat st {};
+    while (::stat(scriptName(number).c_str(), &st) == 0)
+        ++number;
+    return scriptName(number);
+}
+
+int TTranscoder::RunScript(const std::string&, const std::string&, const std::string& scriptFile) {
+    const HRESULT hr = ProcessByFfmpeg->Run({Interpreter, scriptFile}, true);
+    return (FAILED(hr) || ProcessByFfmpeg->ExitCode != 0) ? 1 : 0;
+}
+
+void TTranscoder::ProcessProgress(int, double seconds, bool* stop) {
+    const double duration = ProcessByFfmpeg->Duration;
+    if (!CallBack || duration == 0.0 || seconds < 0)
+        return;
+    // Absurd times would overflow the conversion; clamp them to the int range.
+    const double percent = seconds * 100.0 / duration + 0.5;
+    const int whole = percent >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(percent);
+    *stop = !CallBack->ReportProgress(whole);
+}
+
+void TTranscoder::ProcessOutput(std::string chunk) {
+    if (CallBack)
+        CallBack->ReportOutput(std::move(chunk));
+}

@@ -1,0 +1,264 @@
+#include "Transcoder.h"
+
+#include "StringUtils.h"
+
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+
+namespace {
+
+constexpr const char* RootName = "OstrelTranscoderConfig";
+
+struct DocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct ValidCtxtFree {
+    void operator()(xmlValidCtxt* ctxt) const { xmlFreeValidCtxt(ctxt); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+// An attribute's value, or false when the element has no such attribute.
+bool attribute(xmlNode* element, const char* name, std::string& value) {
+    xmlChar* raw = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
+    if (!raw)
+        return false;
+    value = reinterpret_cast<const char*>(raw);
+    xmlFree(raw);
+    return true;
+}
+
+bool isElement(const xmlNode* node, const char* name) {
+    return node->type == XML_ELEMENT_NODE && node->name &&
+           std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+// An element's text: empty, or exactly one text or CDATA child. Anything else cannot be read.
+bool elementText(const xmlNode* element, std::string& text) {
+    const xmlNode* child = element->children;
+    if (!child) {
+        text.clear();
+        return true;
+    }
+    if (child->next || (child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE))
+        return false;
+    text = child->content ? reinterpret_cast<const char*>(child->content) : "";
+    return true;
+}
+
+// A decimal 32-bit integer, optionally preceded by blanks and signed; nothing may follow it.
+bool toInt32(const std::string& text, std::int32_t& value) {
+    size_t pos = text.find_first_not_of(' ');
+    if (pos == std::string::npos)
+        return false;
+    const bool negative = text[pos] == '-';
+    if (text[pos] == '+' || text[pos] == '-')
+        ++pos;
+    if (pos >= text.size())
+        return false;
+    long long magnitude = 0;
+    for (; pos < text.size(); ++pos) {
+        if (text[pos] < '0' || text[pos] > '9')
+            return false;
+        magnitude = magnitude * 10 + (text[pos] - '0');
+        if (magnitude > static_cast<long long>(INT_MAX) + 1)
+            return false;
+    }
+    const long long result = negative ? -magnitude : magnitude;
+    if (result > INT_MAX)
+        return false;
+    value = static_cast<std::int32_t>(result);
+    return true;
+}
+
+bool readTitle(xmlNode* element, TKXPLocalizedStrings& titles) {
+    auto title = std::make_unique<TKXPLocalizedString>();
+    if (!attribute(element, "Lang", title->Lang) || !elementText(element, title->Text))
+        return false;
+    titles.Add(title.release());
+    return true;
+}
+
+std::string normaliseScript(const std::string& text) {
+    std::string script;
+    for (const std::string& line : SplitLines(text)) {
+        const std::string trimmed = Trim(line);
+        if (!trimmed.empty())
+            script += trimmed + "\n";
+    }
+    return script;
+}
+
+void readScript(const xmlNode* element, std::string& script) {
+    for (const xmlNode* child = element->children; child; child = child->next) {
+        if (child->type != XML_CDATA_SECTION_NODE)
+            continue;
+        script = child->content ? reinterpret_cast<const char*>(child->content) : "";
+        if (!script.empty())
+            script = normaliseScript(script);
+        return;
+    }
+}
+
+bool containsPair(const TKXPLocalizedStrings& titles, const TKXPLocalizedString& wanted) {
+    for (int32_t i = 0; i < titles.Count(); ++i)
+        if (titles.Items(i)->Lang == wanted.Lang && titles.Items(i)->Text == wanted.Text)
+            return true;
+    return false;
+}
+
+bool coveredBy(const TKXPLocalizedStrings& a, const TKXPLocalizedStrings& b) {
+    for (int32_t i = 0; i < a.Count(); ++i)
+        if (!containsPair(b, *a.Items(i)))
+            return false;
+    return true;
+}
+
+void quiet(void*, const char*, ...) {}
+
+// Validates against the document's own declarations only: an external subset is never
+// fetched, so a document that relies on one does not validate.
+bool validAgainstOwnDtd(xmlDoc* doc) {
+    if (!doc->intSubset)
+        return true;
+    std::unique_ptr<xmlValidCtxt, ValidCtxtFree> ctxt(xmlNewValidCtxt());
+    if (!ctxt)
+        return false;
+    ctxt->error = quiet;
+    ctxt->warning = quiet;
+    return xmlValidateDtd(ctxt.get(), doc, doc->intSubset) == 1;
+}
+
+xmlNode* findRoot(xmlDoc* doc) {
+    for (xmlNode* node = doc->children; node; node = node->next)
+        if (isElement(node, RootName))
+            return node;
+    return nullptr;
+}
+
+} // namespace
+
+bool TTranscoder::LoadProfileFile(const std::string& path) {
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return false;
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        if (in.bad())
+            return false;
+        return LoadProfileDocument(bytes, path);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TTranscoder::LoadProfileDocument(std::string_view bytes, const std::string& url) {
+    try {
+        if (bytes.size() > static_cast<size_t>(INT_MAX))
+            return false;
+        xmlInitParser();
+        // No network, no external entities or subsets, no messages on stderr; white space and
+        // CDATA sections stay nodes of their own.
+        DocPtr doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), url.c_str(), nullptr,
+                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        if (!doc || !validAgainstOwnDtd(doc.get()))
+            return false;
+        xmlNode* root = findRoot(doc.get());
+        return root && loadRoot(root);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TTranscoder::loadRoot(xmlNode* root) {
+    std::string versionText;
+    std::int32_t version = 0;
+    if (!attribute(root, "Version", versionText) || !toInt32(versionText, version) || version > 1)
+        return false;
+    for (xmlNode* child = root->children; child; child = child->next) {
+        if (isElement(child, "Group"))
+            loadGroup(child);
+        else if (isElement(child, "Profile"))
+            loadProfile(child, nullptr);
+    }
+    return true;
+}
+
+void TTranscoder::loadGroup(xmlNode* group) {
+    auto fresh = std::make_unique<TKXSection>();
+    if (!ParseGroup(fresh.get(), group))
+        return;
+    TKXSection* section = nullptr;
+    const int found = FindSection(fresh.get());
+    if (found < 0) {
+        section = fresh.get();
+        Sections->Add(fresh.release());
+    } else {
+        section = Sections->Items(found);
+    }
+    for (xmlNode* child = group->children; child; child = child->next)
+        if (isElement(child, "Profile"))
+            loadProfile(child, section);
+}
+
+void TTranscoder::loadProfile(xmlNode* element, TKXSection* section) {
+    auto profile = std::make_unique<TKXProfile>();
+    if (!ParseProfile(profile.get(), element))
+        return;
+    profile->Section = section;
+    Profiles->Add(profile.release());
+}
+
+bool TTranscoder::ParseGroup(TKXSection* section, xmlNode* group) {
+    try {
+        for (xmlNode* child = group->children; child; child = child->next)
+            if (isElement(child, "Title") && !readTitle(child, section->Titles))
+                return false;
+        return section->Titles.Count() > 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+int TTranscoder::FindSection(const TKXSection* section) const {
+    for (int32_t i = 0; i < Sections->Count(); ++i) {
+        const TKXPLocalizedStrings& titles = Sections->Items(i)->Titles;
+        if (coveredBy(titles, section->Titles) && coveredBy(section->Titles, titles))
+            return i;
+    }
+    return -1;
+}
+
+bool TTranscoder::ParseProfile(TKXProfile* profile, xmlNode* element) {
+    try {
+        for (xmlNode* child = element->children; child; child = child->next) {
+            std::string text;
+            if (isElement(child, "Title")) {
+                if (!readTitle(child, profile->Titles))
+                    return false;
+            } else if (isElement(child, "Script")) {
+                readScript(child, profile->Script);
+            } else if (isElement(child, "ResultFileName")) {
+                if (!elementText(child, text))
+                    return false;
+                profile->ResultFileNames.push_back(text);
+            } else if (isElement(child, "PassCount")) {
+                if (!elementText(child, text) || !toInt32(text, profile->PassCount))
+                    return false;
+            } else if (isElement(child, "PostAction")) {
+                if (!elementText(child, text))
+                    return false;
+                profile->PostAction = ParsePostAction(text);
+            }
+        }
+        return profile->Titles.Count() > 0 && !profile->ResultFileNames.empty() &&
+               profile->PassCount > 0;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A child process with one pipe for its standard output and standard error together and one for
+// its standard input. The child leads a process group of its own and inherits nothing but those
+// three descriptors. Move-only; errors come back as errno values, never as exceptions. A child
+// that is still running or unreaped when its Process is destroyed is reaped in the background,
+// so no zombie is left.
+class Process {
+public:
+    // Starts argv[0] (a path, not searched on PATH) with argv. On failure returns an empty
+    // Process and sets error to the errno value.
+    static Process Start(const std::vector<std::string>& argv, int& error);
+
+    Process() = default;
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();
+
+    bool Running() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+
+    // Blocking read of the child's output: the byte count, 0 at the end of the output, -1 with
+    // errno set on failure. Interrupted reads are retried.
+    ssize_t Read(char* buffer, size_t size);
+
+    // 0, or the errno value of kill().
+    int SignalGroup(int signal);
+    int Signal(int signal);
+
+    // Waits for the child's end: its exit status, or 128 + the signal that ended it. False when
+    // the status cannot be obtained.
+    bool Wait(std::uint32_t& exitCode);
+
+    // Gives up the child: it is reaped by a background thread whenever it ends; the pipes close.
+    void ReapInBackground();
+
+private:
+    void release();
+
+    pid_t pid_ = -1;
+    int output_ = -1;
+    int input_ = -1;
+};

@@ -1,0 +1,212 @@
+#include "Process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+extern char** environ;
+
+namespace {
+
+// A write to a pipe whose reader is gone must fail with EPIPE, not end the program.
+void ignoreSigpipe() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    ~Pipe() {
+        closeFd(read);
+        closeFd(write);
+    }
+    int open() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return errno;
+        read = fds[0];
+        write = fds[1];
+        return 0;
+    }
+};
+
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawnattr_init(&attr_);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions_);
+        posix_spawnattr_destroy(&attr_);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    int configure(int input, int output) {
+        int rc = posix_spawn_file_actions_adddup2(&actions_, input, STDIN_FILENO);
+        if (rc == 0)
+            rc = posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
+        if (rc == 0)
+            rc = posix_spawn_file_actions_adddup2(&actions_, output, STDERR_FILENO);
+        // Descriptors that others opened without close-on-exec must not leak into the child.
+        if (rc == 0)
+            rc = posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+        if (rc == 0)
+            rc = configureAttributes();
+        return rc;
+    }
+
+    posix_spawn_file_actions_t* actions() { return &actions_; }
+    posix_spawnattr_t* attr() { return &attr_; }
+
+private:
+    // Ignored signals survive exec, so the child gets every signal back at its default, with
+    // nothing blocked, in a new process group that a stop can address as a whole.
+    int configureAttributes() {
+        sigset_t all;
+        sigset_t none;
+        sigfillset(&all);
+        sigdelset(&all, SIGKILL);
+        sigdelset(&all, SIGSTOP);
+        sigemptyset(&none);
+        int rc = posix_spawnattr_setsigdefault(&attr_, &all);
+        if (rc == 0)
+            rc = posix_spawnattr_setsigmask(&attr_, &none);
+        if (rc == 0)
+            rc = posix_spawnattr_setpgroup(&attr_, 0);
+        if (rc == 0)
+            rc = posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
+                                                      POSIX_SPAWN_SETSIGMASK);
+        return rc;
+    }
+
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attr_;
+};
+
+void reapLater(pid_t pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+} // namespace
+
+Process Process::Start(const std::vector<std::string>& argv, int& error) {
+    ignoreSigpipe();
+    error = argv.empty() ? EINVAL : 0;
+    Pipe output;
+    Pipe input;
+    if (error == 0)
+        error = output.open();
+    if (error == 0)
+        error = input.open();
+    SpawnSetup setup;
+    if (error == 0)
+        error = setup.configure(input.read, output.write);
+    if (error != 0)
+        return {};
+
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    pid_t pid = -1;
+    error = posix_spawn(&pid, args[0], setup.actions(), setup.attr(), args.data(), environ);
+    if (error != 0)
+        return {};
+
+    Process process;
+    process.pid_ = pid;
+    process.output_ = std::exchange(output.read, -1);
+    process.input_ = std::exchange(input.write, -1);
+    return process;
+}
+
+Process::Process(Process&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), output_(std::exchange(other.output_, -1)),
+      input_(std::exchange(other.input_, -1)) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        release();
+        pid_ = std::exchange(other.pid_, -1);
+        output_ = std::exchange(other.output_, -1);
+        input_ = std::exchange(other.input_, -1);
+    }
+    return *this;
+}
+
+Process::~Process() {
+    release();
+}
+
+void Process::release() {
+    closeFd(output_);
+    closeFd(input_);
+    if (pid_ > 0)
+        reapLater(pid_);
+    pid_ = -1;
+}
+
+ssize_t Process::Read(char* buffer, size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(output_, buffer, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+int Process::SignalGroup(int signal) {
+    if (pid_ <= 0)
+        return ESRCH;
+    return ::kill(-pid_, signal) == 0 ? 0 : errno;
+}
+
+int Process::Signal(int signal) {
+    if (pid_ <= 0)
+        return ESRCH;
+    return ::kill(pid_, signal) == 0 ? 0 : errno;
+}
+
+bool Process::Wait(std::uint32_t& exitCode) {
+    if (pid_ <= 0)
+        return false;
+    int status = 0;
+    pid_t done;
+    while ((done = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (done != pid_) {
+        pid_ = -1; // nothing left to reap
+        return false;
+    }
+    pid_ = -1;
+    if (WIFEXITED(status))
+        exitCode = static_cast<std::uint32_t>(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+        exitCode = 128u + static_cast<std::uint32_t>(WTERMSIG(status));
+    else
+        return false;
+    return true;
+}
+
+void Process::ReapInBackground() {
+    release();
+}

@@ -1,0 +1,79 @@
+#include "Paths.h"
+#include "StringUtils.h"
+#include "Transcoder.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string expand(const std::string& input, const std::string& output, const std::string& text,
+                   bool scriptMode) {
+    return TTranscoder::ExpandPlaceholders(input, output, text, scriptMode);
+}
+
+struct Case {
+    const char* input;
+    const char* output;
+    const char* text;
+    bool scriptMode;
+    const char* expected;
+};
+
+TEST(ExpandPlaceholdersTest, ValuesOfEveryPathPlaceholder) {
+    const Case cases[] = {
+        {"/media/clip.final.mp4", "/out", "{IP}|{IN}|{IE}|{OP}", false,
+         "/media|clip.final|mp4|/out"},
+        {"/media/clip", "/out/", "{IN}|{IE}|{OP}", false, "clip||/out"},
+        {"/media/.hidden", "/out", "[{IN}][{IE}]", false, "[][hidden]"},
+        {"/clip.mp4", "/", "{IP}|{OP}|", false, "/||"},
+        {"clip.mp4", "out", "{IP}|{IN}", false, "|clip"},
+        {"/a.b/clip", "/o", "{IE}", false, ""},
+        {"/in/x.mp4", "/o", "no placeholders, $HOME \"q\"", true, "no placeholders, $HOME \"q\""},
+        {"/in/x.mp4", "/o", "{i} {Op} {ip}", false, "{i} {Op} {ip}"},
+        {"/in/x.mp4", "/o", "{I}{I}", false, "/in/x.mp4/in/x.mp4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(expand(c.input, c.output, c.text, c.scriptMode), c.expected) << c.text;
+}
+
+TEST(ExpandPlaceholdersTest, ScriptModeEscapesOnlyUserPaths) {
+    const std::string input = "/m$d/a`b\"c\\d.mp4";
+    const std::string output = "/o$\"ut/";
+    EXPECT_EQ(expand(input, output, "\"{I}\"", true), "\"/m\\$d/a\\`b\\\"c\\\\d.mp4\"");
+    EXPECT_EQ(expand(input, output, "{IP}|{IN}|{IE}", true), "/m\\$d|a\\`b\\\"c\\\\d|mp4");
+    EXPECT_EQ(expand(input, output, "{OP}", true), "/o\\$\\\"ut");
+    EXPECT_EQ(expand(input, output, "{I}|{OP}", false), input + "|/o$\"ut");
+    // Percent signs and exclamation marks mean nothing to /bin/sh.
+    EXPECT_EQ(expand("/a%b!/c.mp4", "/o%", "setlocal enabledelayedexpansion {I} {OP}", true),
+              "setlocal enabledelayedexpansion /a%b!/c.mp4 /o%");
+}
+
+TEST(ExpandPlaceholdersTest, FixedFoldersAreInsertedUnescaped) {
+    const std::string tp = ExecutableDir();
+    ASSERT_FALSE(tp.empty());
+    EXPECT_EQ(expand("/i", "/o", "{TP}", true), tp);
+    EXPECT_EQ(expand("/i", "/o", "{TPE}", false),
+              StringReplaceAll(StringReplaceAll(tp, "\\", "\\\\"), ":", "\\:"));
+
+    const char* saved = std::getenv("TMPDIR");
+    const std::string restore = saved ? saved : "";
+    setenv("TMPDIR", "/tmp/w$t:x/", 1);
+    EXPECT_EQ(expand("/i", "/o", "{WT}", true), "/tmp/w$t:x");
+    EXPECT_EQ(expand("/i", "/o", "{TPE}", true).find('{'), std::string::npos);
+    saved ? setenv("TMPDIR", restore.c_str(), 1) : unsetenv("TMPDIR");
+}
+
+TEST(ExpandPlaceholdersTest, LaterPlaceholdersSeeEarlierInsertions) {
+    // An input path that itself holds "{TP}" gets the program folder inserted there.
+    EXPECT_EQ(expand("/x/{TP}.mp4", "/o", "{I}", false), "/x/" + ExecutableDir() + ".mp4");
+    // "{OP}" inserted by "{I}" is expanded too.
+    EXPECT_EQ(expand("/x/{OP}", "/out", "{I}", false), "/x//out");
+}
+
+TEST(ExpandPlaceholdersTest, PlayAndInfoCommandsUseFakeOutputFolder) {
+    EXPECT_EQ(expand("/v/a b.mkv", "fake", "\"/bin/ffplay\" -i \"{I}\" {OP}", false),
+              "\"/bin/ffplay\" -i \"/v/a b.mkv\" fake");
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CommonObjectList.h"
+#include "SectionLock.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+// A produced file and what to do with it after its profile or the batch.
+struct TReadyFile {
+    QString FileName;
+    // 0 nothing, 1 send by e-mail, 2 show in its folder.
+    int32_t PostAction = 0;
+};
+
+// The produced files, shared by the batch worker and the GUI thread: every reader and writer
+// holds FLock (through a SectionLock) while it touches the list or a record in it.
+class TReadyFiles : public TCommonObjectList<TReadyFile> {
+public:
+    TReadyFiles() : FLock(std::make_unique<TCriticalSection>()) {}
+
+    std::unique_ptr<TCriticalSection> FLock;
+};
+
+// The index of the first entry whose FileName equals path exactly, -1 when none does. The caller
+// holds the lock.
+int32_t FindReadyFile(const TReadyFiles& list, const QString& path);
+
+// Records the existing files among one successful job's result names, under the lock: a name
+// already listed leaves its old place (the two start indexes follow that removal) and every
+// recorded name stands at the end with the profile's post-action.
+void RecordReadyFiles(TReadyFiles& list, const QStringList& resultNames, int32_t postAction,
+                      int32_t& profileStartIndex, int32_t& batchStartIndex);
+
+// The text form of the saved list: each row followed by the four characters \r\n.
+QString ReadyFilesListText(const QStringList& rows);
+
+// Appends the existing files named by a saved text, with post-action 0, under the lock. Lines are
+// trimmed; empty lines and missing files are dropped; duplicates are kept.
+void RestoreReadyFiles(TReadyFiles& list, const QString& savedText);

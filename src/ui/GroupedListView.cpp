@@ -185,7 +185,7 @@ void TGroupedListView::onItemChanged(QTreeWidgetItem* row) {
     if (checked == row->data(0, ReportedTickRole).toBool())
         return;
     row->setData(0, ReportedTickRole, checked);
-    emit ItemChecked(row->data(0, IndexRole).toInt());
+    emit OnItemChecked(row->data(0, IndexRole).toInt());
 }
 
 void TGroupedListView::onExpansionChanged(QTreeWidgetItem* row, bool expanded) {

@@ -55,7 +55,7 @@ public:
 
 signals:
     // A tick changed, by the user or by code.
-    void ItemChecked(int item);
+    void OnItemChecked(int item);
 
 private:
     struct Group {

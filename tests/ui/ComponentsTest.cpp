@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "Component.h"
 #include "FormBase.h"
+#include "FormResource.h"
 #include "VclClass.h"
 
 #include "ui_ProbeForm.h"
@@ -187,6 +188,24 @@ private slots:
         QCOMPARE(LinkActions(&form), 0);
         form.ui.ButtonAdd->click();
         QCOMPARE(runs.count(), 3);
+    }
+
+    void formResourceGivesTheDesignValuesOfTheFormClass() {
+        TProbeForm form;
+        TOtherForm other;
+        QByteArray design;
+        QVERIFY(ReadFormResource(&form, design));
+        QVERIFY(design.contains("<class>TProbeForm</class>"));
+        QCOMPARE(FormResourceProperty(&form, QStringLiteral("PixelsPerInch")),
+                 std::optional<QString>(QStringLiteral("96")));
+        QCOMPARE(FormResourceProperty(&form, QStringLiteral("TextHeight")),
+                 std::optional<QString>(QStringLiteral("13")));
+        // A control's property is not the form's; a class without a design has none.
+        QCOMPARE(FormResourceProperty(&form, QStringLiteral("tag")), std::nullopt);
+        QCOMPARE(FormResourceProperty(&form, QStringLiteral("textheight")), std::nullopt);
+        QVERIFY(!ReadFormResource(&other, design));
+        QCOMPARE(FormResourceProperty(&other, QStringLiteral("TextHeight")), std::nullopt);
+        QCOMPARE(FormResourceProperty(nullptr, QStringLiteral("TextHeight")), std::nullopt);
     }
 
     void applicationListsFormsInCreationOrder() {

@@ -1,0 +1,142 @@
+#include "Process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const std::string Helper = KORVEX_PROCESS_HELPER;
+
+std::string readAll(Process& child) {
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = child.Read(buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
+    return out;
+}
+
+struct Outcome {
+    std::string output;
+    std::uint32_t exitCode = 0;
+};
+
+Outcome run(const std::vector<std::string>& argv) {
+    int error = -1;
+    Process child = Process::Start(argv, error);
+    EXPECT_EQ(error, 0);
+    Outcome outcome;
+    outcome.output = readAll(child);
+    EXPECT_TRUE(child.Wait(outcome.exitCode));
+    EXPECT_FALSE(child.Running());
+    return outcome;
+}
+
+// True once no process with this id exists any more (neither running nor a zombie).
+bool vanishes(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    for (int i = 0; i < 200; ++i) {
+        struct stat st {};
+        if (::stat(proc.c_str(), &st) != 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(ProcessTest, ReportsExitCodesAndSignals) {
+    EXPECT_EQ(run({Helper, "exit", "3"}).exitCode, 3u);
+    EXPECT_EQ(run({Helper, "exit", "0"}).exitCode, 0u);
+    EXPECT_EQ(run({Helper, "signal", std::to_string(SIGSEGV)}).exitCode, 128u + SIGSEGV);
+    EXPECT_EQ(run({Helper, "signal", std::to_string(SIGKILL)}).exitCode, 128u + SIGKILL);
+}
+
+TEST(ProcessTest, MixesStandardOutputAndErrorInOnePipe) {
+    EXPECT_EQ(run({Helper, "stderr", "to stderr"}).output, "to stderr");
+    EXPECT_EQ(run({"/bin/sh", "-c", "printf a; printf b >&2; printf c"}).output, "abc");
+}
+
+TEST(ProcessTest, MissingProgramIsAnErrorValue) {
+    int error = 0;
+    Process child = Process::Start({"/nonexistent/tool", "x"}, error);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(child.Running());
+    Process none = Process::Start({}, error);
+    EXPECT_EQ(error, EINVAL);
+}
+
+TEST(ProcessTest, ChildInheritsOnlyItsThreeDescriptors) {
+    // A descriptor opened without close-on-exec, as foreign code might, must not leak.
+    const int leaky = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaky, 3);
+    EXPECT_EQ(run({Helper, "fds"}).output, "0 1 2");
+    ::close(leaky);
+}
+
+TEST(ProcessTest, ChildLeadsItsOwnGroupWithDefaultSignals) {
+    ::signal(SIGINT, SIG_IGN); // ignored dispositions would otherwise survive exec
+    EXPECT_EQ(run({Helper, "sigpipe"}).output, "default");
+    const Outcome outcome = run({"/bin/sh", "-c", "kill -INT $$; exit 0"});
+    EXPECT_EQ(outcome.exitCode, 128u + SIGINT);
+    ::signal(SIGINT, SIG_DFL);
+
+    int error = 0;
+    Process child = Process::Start({"/bin/sh", "-c", "ps -o pgid= -p $$"}, error);
+    const pid_t pid = child.Pid();
+    EXPECT_EQ(std::stol(readAll(child)), pid);
+}
+
+TEST(ProcessTest, MovingTransfersTheChild) {
+    int error = 0;
+    Process first = Process::Start({Helper, "stdout", "moved"}, error);
+    const pid_t pid = first.Pid();
+    Process second = std::move(first);
+    EXPECT_FALSE(first.Running());
+    EXPECT_EQ(second.Pid(), pid);
+    Process third;
+    third = std::move(second);
+    EXPECT_EQ(readAll(third), "moved");
+    std::uint32_t code = 1;
+    EXPECT_TRUE(third.Wait(code));
+    EXPECT_EQ(code, 0u);
+}
+
+TEST(ProcessTest, AbandonedChildIsReapedWithoutZombie) {
+    pid_t pid = 0;
+    {
+        int error = 0;
+        Process child = Process::Start({"/bin/sh", "-c", "sleep 0.2"}, error);
+        pid = child.Pid();
+    }
+    EXPECT_TRUE(vanishes(pid));
+
+    int error = 0;
+    Process child = Process::Start({"/bin/sh", "-c", "sleep 30"}, error);
+    pid = child.Pid();
+    EXPECT_EQ(child.SignalGroup(SIGTERM), 0);
+    child.ReapInBackground();
+    EXPECT_FALSE(child.Running());
+    EXPECT_TRUE(vanishes(pid));
+}
+
+TEST(ProcessTest, WritingToAClosedPipeDoesNotKillTheProgram) {
+    int error = 0;
+    Process child = Process::Start({Helper, "exit", "0"}, error);
+    std::uint32_t code = 0;
+    readAll(child);
+    EXPECT_TRUE(child.Wait(code));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    EXPECT_EQ(::write(fds[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(fds[1]);
+}
+
+} // namespace

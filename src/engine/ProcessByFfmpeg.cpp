@@ -81,11 +81,12 @@ void TProcessByFfmpeg::deliver(const char* bytes, size_t size, std::string& pend
 }
 
 // SIGINT lets the tool finish its output file; SIGTERM ends the interpreter so that no later
-// command of the script starts. The run returns at once; the interpreter is reaped later.
+// command of the script starts. A command that the interpreter was just starting can miss the
+// first SIGINT, so the group gets it once more when the interpreter has ended.
 bool TProcessByFfmpeg::stop(Process& child) {
     if (child.SignalGroup(SIGINT) == 0) {
         child.Signal(SIGTERM);
-        child.ReapInBackground();
+        child.ReapInBackground(SIGINT);
         return true;
     }
     child.Signal(SIGKILL);

@@ -40,10 +40,12 @@ public:
     bool Wait(std::uint32_t& exitCode);
 
     // Gives up the child: it is reaped by a background thread whenever it ends; the pipes close.
-    void ReapInBackground();
+    // A non-zero groupSignal goes to the child's process group once the child has ended and
+    // before it is reaped, while its id still names the group.
+    void ReapInBackground(int groupSignal = 0);
 
 private:
-    void release();
+    void release(int groupSignal = 0);
 
     pid_t pid_ = -1;
     int output_ = -1;

@@ -98,8 +98,16 @@ private:
     posix_spawnattr_t attr_;
 };
 
-void reapLater(pid_t pid) {
-    std::thread([pid] {
+void reapLater(pid_t pid, int groupSignal) {
+    std::thread([pid, groupSignal] {
+        if (groupSignal != 0) {
+            // An ended but unreaped child keeps its id, so the group cannot be a stranger's.
+            siginfo_t info{};
+            while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
+                   errno == EINTR) {
+            }
+            ::kill(-pid, groupSignal);
+        }
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -158,11 +166,11 @@ Process::~Process() {
     release();
 }
 
-void Process::release() {
+void Process::release(int groupSignal) {
     closeFd(output_);
     closeFd(input_);
     if (pid_ > 0)
-        reapLater(pid_);
+        reapLater(pid_, groupSignal);
     pid_ = -1;
 }
 
@@ -207,6 +215,6 @@ bool Process::Wait(std::uint32_t& exitCode) {
     return true;
 }
 
-void Process::ReapInBackground() {
-    release();
+void Process::ReapInBackground(int groupSignal) {
+    release(groupSignal);
 }

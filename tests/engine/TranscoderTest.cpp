@@ -1,0 +1,170 @@
+#include "Transcoder.h"
+#include "Appstrings.h"
+#include "TempDir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class JobRecorder : public TTranscoderCallBack {
+public:
+    bool ReportProgress(int percent) override {
+        percents.push_back(percent);
+        return !(stopAt >= 0 && percent >= stopAt);
+    }
+    void ReportOutput(std::string text) override { log += text; }
+
+    std::vector<int> percents;
+    std::string log;
+    int stopAt = -1;
+};
+
+// Every test gets a private temporary folder, where the job runner puts its scripts.
+class TranscoderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (Appstrings.Count() == 0)
+            FillAppStrings();
+    }
+    void SetUp() override {
+        setenv("TMPDIR", temp.str().c_str(), 1);
+        transcoder.CallBack = &recorder;
+    }
+    void TearDown() override { unsetenv("TMPDIR"); }
+
+    int addProfile(const std::string& script,
+                   std::vector<std::string> results = {"{OP}/{IN}.out"}) {
+        auto* profile = new TKXProfile;
+        profile->Titles.Add(new TKXPLocalizedString{"EN", "Test"});
+        profile->Script = script;
+        profile->ResultFileNames = std::move(results);
+        return transcoder.Profiles->Add(profile);
+    }
+    int run(int index) { return transcoder.Transcode(input, out.str(), index, results); }
+    std::vector<std::string> tempEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temp.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    testsupport::TempDir temp;
+    testsupport::TempDir out;
+    const std::string input = "/media/in put.mp4";
+    TTranscoder transcoder;
+    JobRecorder recorder;
+    std::vector<std::string> results{"untouched"};
+};
+
+TEST_F(TranscoderTest, BadProfileIndexChangesNothing) {
+    addProfile("exit 0\n");
+    for (int index : {-1, 1}) {
+        EXPECT_EQ(run(index), -1);
+        EXPECT_EQ(results, std::vector<std::string>{"untouched"});
+    }
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+TEST_F(TranscoderTest, EmptyScriptRunsTheHeaderAloneAndLogsTheBlock) {
+    const int index = addProfile("", {"{OP}/{IN}.a", "{IP}/{IN}.b"});
+    EXPECT_EQ(run(index), 0);
+    EXPECT_EQ(results, (std::vector<std::string>{out.str() + "/in put.a", "/media/in put.b"}));
+    EXPECT_EQ(recorder.log, "\nСкрипт: \n#!/bin/sh\n\n" + std::string(80, '-') + "\n");
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+TEST_F(TranscoderTest, ScriptIsPrivateAndCarriesTheExpandedTemplate) {
+    const int index = addProfile("stat -c 'mode %a' \"$0\"\nprintf '[%s]' \"{I}\" \"{OP}\"\n");
+    EXPECT_EQ(run(index), 0);
+    EXPECT_NE(recorder.log.find("mode 600"), std::string::npos) << recorder.log;
+    EXPECT_NE(recorder.log.find("[/media/in put.mp4][" + out.str() + "]"), std::string::npos);
+    EXPECT_NE(recorder.log.find("#!/bin/sh\nstat -c"), std::string::npos);
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+TEST_F(TranscoderTest, ResultNameEqualToTheSourceStopsTheJob) {
+    const std::string marker = out.str() + "/ran";
+    const int index = addProfile("touch '" + marker + "'\n", {"{OP}/first", "{I}", "{OP}/never"});
+    EXPECT_EQ(run(index), -1);
+    EXPECT_EQ(results, (std::vector<std::string>{out.str() + "/first", input}));
+    EXPECT_EQ(recorder.log, "\nОшибка! Имена исходного и конечного файлов совпадают\n");
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+TEST_F(TranscoderTest, ExitCodesMapToResults) {
+    struct Case {
+        const char* script;
+        int result;
+    };
+    const Case cases[] = {
+        {"true\n", 0},
+        {"false\ntrue\n", 0}, // the last command decides
+        {"true\nexit 7\n", 1},
+        {"kill -SEGV $$\n", 1}, // an interpreter ended by a signal has failed
+        {"/nonexistent/tool\n", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(addProfile(c.script)), c.result) << c.script;
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+TEST_F(TranscoderTest, LeftoverScriptIsSkippedAndKept) {
+    temp.write("KXScript0.sh", "leftover");
+    fs::create_symlink(out.path() / "target", temp.path() / "KXScript1.sh");
+    EXPECT_EQ(transcoder.MakeScriptFileName(), temp.str() + "/KXScript1.sh");
+    const int index = addProfile("echo \"running $0\"\n");
+    EXPECT_EQ(run(index), 0);
+    EXPECT_NE(recorder.log.find("running " + temp.str() + "/KXScript2.sh"), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(temp.path() / "KXScript0.sh"), "leftover");
+    EXPECT_FALSE(fs::exists(out.path() / "target")); // a planted link is never followed
+    EXPECT_EQ(tempEntries().size(), 2u);
+}
+
+TEST_F(TranscoderTest, UnwritableTempFolderFailsWithoutLog) {
+    setenv("TMPDIR", (temp.str() + "/missing").c_str(), 1);
+    EXPECT_EQ(run(addProfile("true\n")), -1);
+    EXPECT_EQ(results, std::vector<std::string>{"untouched"});
+    EXPECT_TRUE(recorder.log.empty());
+}
+
+TEST_F(TranscoderTest, WithoutCallbackTheJobRunsSilently) {
+    transcoder.CallBack = nullptr;
+    const std::string marker = out.str() + "/ran";
+    EXPECT_EQ(run(addProfile("echo noise\ntouch '" + marker + "'\n")), 0);
+    EXPECT_TRUE(fs::exists(marker));
+}
+
+TEST_F(TranscoderTest, ProgressBecomesRoundedUnclampedPercents) {
+    const int index = addProfile("printf 'time=1.00\\n'\n" // before any duration: ignored
+                                 "printf '  Duration: 00:00:10.00, start\\n'\n"
+                                 "printf 'frame= 1 time=00:00:00.05\\r'\n"
+                                 "printf 'frame= 2 time=00:00:00.04\\r'\n"
+                                 "printf 'frame= 3 time=N/A\\r'\n"
+                                 "printf 'frame= 4 time=00:00:05.00\\r'\n"
+                                 "printf 'time=-1.50\\r'\n"
+                                 "printf 'time=00:00:15.00\\r\\n'\n");
+    EXPECT_EQ(run(index), 0);
+    EXPECT_EQ(recorder.percents, (std::vector<int>{1, 0, 50, 150}));
+}
+
+TEST_F(TranscoderTest, RefusedProgressStopsTheJobWithSuccess) {
+    recorder.stopAt = 10;
+    const std::string marker = out.str() + "/later";
+    const int index = addProfile("printf 'Duration: 00:00:10.00\\ntime=00:00:01.00\\r'\n"
+                                 "sleep 30\ntouch '" +
+                                 marker + "'\n");
+    EXPECT_EQ(run(index), 0);
+    EXPECT_EQ(recorder.percents, std::vector<int>{10});
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+} // namespace

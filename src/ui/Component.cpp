@@ -28,11 +28,17 @@ void collect(const QObject* parent, QList<QObject*>& out) {
     }
 }
 
+// A form owns its design; so does the top object of a tree outside any form. A control placed
+// on a form owns nothing, as the form owns the controls on its panels too.
+bool ownsComponents(const QObject* object) {
+    return isForm(object) || !object->parent();
+}
+
 } // namespace
 
 QList<QObject*> OwnedComponents(const QObject* owner) {
     QList<QObject*> out;
-    if (owner)
+    if (owner && ownsComponents(owner))
         collect(owner, out);
     return out;
 }

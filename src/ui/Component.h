@@ -7,7 +7,9 @@ class QObject;
 
 // The component model the forms rely on. A form owns the named objects of its design: its named
 // descendants (depth first, which is the design order), not crossing into another form and
-// leaving out layouts and Qt's own internal parts. A component's name is its objectName.
+// leaving out layouts and Qt's own internal parts. The top object of a tree outside any form
+// owns its tree the same way; a control on a form owns nothing. A component's name is its
+// objectName.
 
 QList<QObject*> OwnedComponents(const QObject* owner);
 // The owned component of that name, letter case ignored; null for a null owner or no match.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -159,6 +160,50 @@ TEST_F(ReadyFilesTest, WorkerAndGuiThreadShareTheListUnderItsLock) {
     worker.join();
     EXPECT_LE(list.Count(), files.size());
     EXPECT_GT(removed + list.Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Saved texts made of random lines between the separators the reader knows: exactly the
+// existing files, trimmed, come back, in their order and with post-action 0.
+TEST_F(ReadyFilesTest, RandomSavedTextsRestoreExactlyTheExistingFiles) {
+    const QStringList existing = {make("one.mkv"), make("два два.mp4"), make("x/3.webm")};
+    const QStringList lineBreaks = {QStringLiteral("\\r\\n"), QStringLiteral("\r\n"),
+                                    QStringLiteral("\n"), QStringLiteral("\r")};
+    const QString junkChars = QStringLiteral("ab/.:;'\"\t  \x01\x7fЖ$%");
+    std::mt19937 random(20261215);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        QStringList expected;
+        const int lines = pick(8);
+        for (int i = 0; i < lines; ++i) {
+            switch (pick(4)) {
+            case 0:
+            case 1: {
+                const QString name = existing[pick(existing.size())];
+                text += QStringLiteral(" \t").left(pick(3)) + name +
+                        QStringLiteral("\x02 ").left(pick(3));
+                expected << name;
+                break;
+            }
+            case 2:
+                text += missing("missing" + std::to_string(pick(3)) + ".mp4");
+                break;
+            default:
+                for (int c = pick(6); c > 0; --c)
+                    text += junkChars[pick(junkChars.size())];
+            }
+            text += lineBreaks[pick(lineBreaks.size())];
+        }
+        TReadyFiles restored;
+        RestoreReadyFiles(restored, text);
+        ASSERT_EQ(names(restored), expected) << text.toStdString();
+        for (int32_t i = 0; i < restored.Count(); ++i)
+            ASSERT_EQ(restored.Items(i)->PostAction, 0);
+    }
 }
 
 } // namespace

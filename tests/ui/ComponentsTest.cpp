@@ -50,6 +50,8 @@ private slots:
         QCOMPARE(FindComponent(&form, QStringLiteral("actionaddsource")), form.ui.ActionAddSource);
         QCOMPARE(FindComponent(&form, QStringLiteral("TimerShow")), form.TimerShow);
         QCOMPARE(FindComponent(&form, QStringLiteral("NoSuchControl")), nullptr);
+        // The form owns the controls on its panels; a panel owns nothing.
+        QCOMPARE(FindComponent(form.ui.PanelTop, QStringLiteral("ButtonAdd")), nullptr);
         QCOMPARE(FindComponent(&form, QString()), nullptr);
         QCOMPARE(FindComponent(nullptr, QStringLiteral("ButtonAdd")), nullptr);
         // Layouts and Qt's internal parts are no components.

@@ -1,0 +1,138 @@
+#include "ListViewState.h"
+
+#include "GroupedListView.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+QString jsonString(const QString& text) {
+    QString out = QStringLiteral("\"");
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\b':
+            out += QStringLiteral("\\b");
+            break;
+        case u'\f':
+            out += QStringLiteral("\\f");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+QString jsonArray(const QStringList& entries) {
+    QStringList quoted;
+    for (const QString& entry : entries)
+        quoted << jsonString(entry);
+    return QLatin1Char('[') + quoted.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QStringList groupHeaders(const TGroupedListView& view, TListGroupState flag) {
+    QStringList headers;
+    for (int i = 0; i < view.GroupCount(); ++i)
+        if (view.GroupState(i) & flag)
+            headers << view.GroupHeader(i);
+    return headers;
+}
+
+// An entry's text as the saved state compares it: numbers and literals by their JSON spelling.
+QString entryText(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::trunc(number) == number && std::fabs(number) < 1e15)
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', 15);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    default:
+        return QString();
+    }
+}
+
+void forEachEntry(const QJsonObject& state, const QString& member,
+                  const std::function<void(const QString&)>& apply) {
+    const QJsonValue entries = state.value(member);
+    if (!entries.isArray())
+        return;
+    for (const QJsonValue& entry : entries.toArray())
+        apply(entryText(entry));
+}
+
+void addGroupFlag(TGroupedListView& view, const QString& header, TListGroupState flag) {
+    for (int i = 0; i < view.GroupCount(); ++i) {
+        if (view.GroupHeader(i) == header) {
+            view.SetGroupState(i, view.GroupState(i) | flag);
+            return;
+        }
+    }
+}
+
+void tickItem(TGroupedListView& view, const QString& caption) {
+    for (int i = 0; i < view.ItemCount(); ++i) {
+        if (view.ItemCaption(i) == caption) {
+            view.SetItemChecked(i, true);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+QString ListViewStateText(const TGroupedListView& view) {
+    QStringList ticked;
+    for (int i = 0; i < view.ItemCount(); ++i)
+        if (view.ItemChecked(i))
+            ticked << view.ItemCaption(i);
+    return QStringLiteral("{\"Selected\":") + jsonArray(ticked) +
+           QStringLiteral(",\"Collapsed\":") + jsonArray(groupHeaders(view, lgsCollapsed)) +
+           QStringLiteral(",\"Hidden\":") + jsonArray(groupHeaders(view, lgsHidden)) +
+           QLatin1Char('}');
+}
+
+void ApplyListViewState(TGroupedListView& view, const QString& text) {
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject())
+        return;
+    const QJsonObject state = document.object();
+    forEachEntry(state, QStringLiteral("Selected"),
+                 [&](const QString& caption) { tickItem(view, caption); });
+    view.BeginUpdate();
+    forEachEntry(state, QStringLiteral("Collapsed"),
+                 [&](const QString& header) { addGroupFlag(view, header, lgsCollapsed); });
+    forEachEntry(state, QStringLiteral("Hidden"),
+                 [&](const QString& header) { addGroupFlag(view, header, lgsHidden); });
+    view.EndUpdate();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class TGroupedListView;
+
+// The saved state of a grouped list view as JSON text: {"Selected":[...],"Collapsed":[...],
+// "Hidden":[...]} with the captions of the ticked items and the headers of the collapsed and the
+// hidden groups, in list order; compact, non-ASCII characters written as themselves.
+QString ListViewStateText(const TGroupedListView& view);
+
+// Applies such a text: each "Selected" entry ticks the first item of that caption, each
+// "Collapsed" or "Hidden" entry adds that flag to the first group of that header. Nothing is
+// cleared. A text that is no JSON object, and members that are missing or no arrays, change
+// nothing.
+void ApplyListViewState(TGroupedListView& view, const QString& text);

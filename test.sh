@@ -2,7 +2,8 @@
 # Installs the dependencies, builds everything and runs every test with CTest:
 #   1. the normal build with all tests,
 #   2. the engine and settings tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#   3. each fuzz target for a short, bounded time (when clang is present).
+#   3. the tests of threads sharing data (label "threaded") under ThreadSanitizer,
+#   4. each fuzz target for a short, bounded time (when clang is present).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -18,6 +19,11 @@ ctest --test-dir build -j "$jobs" --timeout 600
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEX_CORE_ONLY=ON -DKORVEX_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan -j "$jobs" --timeout 600
+
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_TSAN=ON -DKORVEX_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target korvex_threaded_tests
+TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build-tsan -j "$jobs" -L threaded --timeout 600
 
 if command -v clang++ >/dev/null; then
     CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

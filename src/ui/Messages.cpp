@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <atomic>
 #include <future>
 #include <memory>
 
@@ -41,11 +42,18 @@ class TMessageEvent : public QEvent {
 public:
     TMessageEvent(const TMessage& message, std::shared_ptr<TReply> reply, QObject* plainTarget)
         : QEvent(messageEventType()), message_(message), reply_(std::move(reply)),
-          plainTarget_(plainTarget) {}
+          plainTarget_(plainTarget) {
+        handedOver_.store(true, std::memory_order_release);
+    }
     ~TMessageEvent() override {
+        receive();
         if (reply_)
             reply_->answer(0);
     }
+
+    // Qt's event queue hands the event to the receiving thread under a lock of its own, which
+    // ThreadSanitizer cannot see into; this release and acquire pair makes the hand-over visible.
+    void receive() const { (void)handedOver_.load(std::memory_order_acquire); }
 
     const TMessage& message() const { return message_; }
     QObject* plainTarget() const { return plainTarget_.data(); }
@@ -58,6 +66,7 @@ private:
     TMessage message_;
     std::shared_ptr<TReply> reply_;
     QPointer<QObject> plainTarget_;
+    std::atomic<bool> handedOver_{false};
 };
 
 // Receives the messages for objects without a message table of their own (plain widgets) and
@@ -70,6 +79,7 @@ public:
         if (event->type() != messageEventType())
             return QObject::event(event);
         auto* messageEvent = static_cast<TMessageEvent*>(event);
+        messageEvent->receive();
         TMessage message = messageEvent->message();
         if (QObject* target = messageEvent->plainTarget())
             DefaultDispatch(target, message);
@@ -104,6 +114,7 @@ bool DeliverMessage(TMessageTarget& target, QEvent* event) {
     if (!event || event->type() != messageEventType())
         return false;
     auto* messageEvent = static_cast<TMessageEvent*>(event);
+    messageEvent->receive();
     TMessage message = messageEvent->message();
     target.Dispatch(message);
     messageEvent->answer(message.Result);

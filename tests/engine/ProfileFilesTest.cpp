@@ -1,0 +1,340 @@
+#include "ProfileFolder.h"
+#include "TempDir.h"
+#include "Transcoder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string root(const std::string& body, const std::string& version = "Version=\"1\"") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OstrelTranscoderConfig " + version +
+           ">\n" + body + "\n</OstrelTranscoderConfig>\n";
+}
+
+std::string profile(const std::string& title, const std::string& extra = "") {
+    return "<Profile><Title Lang=\"EN\">" + title +
+           "</Title><ResultFileName>{OP}/{IN}.out</ResultFileName>" + extra + "</Profile>";
+}
+
+std::string videoGroup(const std::string& inner, bool russian = true) {
+    return "<Group><Title Lang=\"EN\">Video</Title>" +
+           std::string(russian ? "<Title Lang=\"RU\">Видео</Title>" : "") + inner + "</Group>";
+}
+
+class ProfileFilesTest : public ::testing::Test {
+protected:
+    bool load(const std::string& bytes, const std::string& name = "p.xml") {
+        return transcoder.LoadProfileFile(dir.write(name, bytes).string());
+    }
+    int profiles() const { return transcoder.Profiles->Count(); }
+    int sections() const { return transcoder.Sections->Count(); }
+    TKXProfile& at(int i) const { return *transcoder.Profiles->Items(i); }
+    std::string title(int i, const char* lang = "EN") const {
+        return GetLocalizedTitle(at(i).Titles, lang);
+    }
+
+    testsupport::TempDir dir;
+    TTranscoder transcoder;
+};
+
+TEST_F(ProfileFilesTest, ExampleFileGivesOneGroupAndTwoProfiles) {
+    EXPECT_TRUE(load(root(R"(
+  <Group>
+    <Title Lang="EN">Audio</Title>
+    <Title Lang="RU">Аудио</Title>
+    <Profile>
+      <Title Lang="EN">MP3</Title>
+      <Script><![CDATA["{TP}/ffmpeg/bin/ffmpeg" -i "{I}" "{OP}/{IN}.mp3"]]></Script>
+      <ResultFileName>{OP}/{IN}.mp3</ResultFileName>
+      <PassCount>1</PassCount>
+      <PostAction>FOLDER</PostAction>
+    </Profile>
+  </Group>
+  <Profile>
+    <Title Lang="EN">Plain</Title>
+    <Script><![CDATA[true]]></Script>
+    <ResultFileName>{OP}/{IN}.mp3</ResultFileName>
+  </Profile>)")));
+    ASSERT_EQ(sections(), 1);
+    ASSERT_EQ(profiles(), 2);
+    EXPECT_EQ(GetLocalizedTitle(transcoder.Sections->Items(0)->Titles, "RU"), "Аудио");
+    EXPECT_EQ(at(0).Section, transcoder.Sections->Items(0));
+    EXPECT_EQ(at(0).Script, "\"{TP}/ffmpeg/bin/ffmpeg\" -i \"{I}\" \"{OP}/{IN}.mp3\"\n");
+    EXPECT_EQ(at(0).ResultFileNames, std::vector<std::string>{"{OP}/{IN}.mp3"});
+    EXPECT_EQ(at(0).PassCount, 1);
+    EXPECT_EQ(at(0).PostAction, 2);
+    EXPECT_EQ(at(1).Section, nullptr);
+    EXPECT_EQ(at(1).PostAction, 0);
+}
+
+TEST_F(ProfileFilesTest, VersionGatesTheWholeFile) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Version=\"1\"", true},
+        {"Version=\"0\"", true},
+        {"Version=\"-3\"", true},
+        {"Version=\" 1\"", true},
+        {"Version=\"2\"", false},
+        {"Version=\"\"", false},
+        {"Version=\"one\"", false},
+        {"Version=\"1 \"", false},
+        {"", false},
+        {"version=\"1\"", false},
+        {"Version=\"99999999999\"", false},
+    };
+    for (const auto& [version, read] : cases) {
+        TTranscoder fresh;
+        const auto path = dir.write("v.xml", root(profile("P"), version));
+        EXPECT_EQ(fresh.LoadProfileFile(path.string()), read) << version;
+        EXPECT_EQ(fresh.Profiles->Count(), read ? 1 : 0) << version;
+    }
+}
+
+TEST_F(ProfileFilesTest, BrokenOrForeignDocumentsAddNothing) {
+    const std::string cases[] = {
+        "<OstrelTranscoderConfig Version=\"1\">" + profile("P"),
+        "<ostreltranscoderconfig Version=\"1\">" + profile("P") + "</ostreltranscoderconfig>",
+        "<Other Version=\"1\">" + profile("P") + "</Other>",
+        "",
+        "\xEF\xBB\xBF",
+    };
+    for (const std::string& bytes : cases)
+        EXPECT_FALSE(load(bytes)) << bytes;
+    EXPECT_FALSE(transcoder.LoadProfileFile(dir.str() + "/missing.xml"));
+    EXPECT_EQ(profiles(), 0);
+    EXPECT_EQ(sections(), 0);
+}
+
+TEST_F(ProfileFilesTest, EqualGroupsMergeAcrossFilesWhateverTheirTitleOrder) {
+    load(root(videoGroup(profile("A"))), "a.xml");
+    load(root("<Group><Title Lang=\"RU\">Видео</Title><Title Lang=\"EN\">Video</Title>"
+              "<Title Lang=\"EN\">Video</Title>" +
+              profile("B") + "</Group>"),
+         "b.xml");
+    load(root(videoGroup(profile("C"), false)), "c.xml");
+    ASSERT_EQ(sections(), 2);
+    ASSERT_EQ(profiles(), 3);
+    EXPECT_EQ(at(0).Section, transcoder.Sections->Items(0));
+    EXPECT_EQ(at(1).Section, transcoder.Sections->Items(0));
+    EXPECT_EQ(at(2).Section, transcoder.Sections->Items(1));
+    EXPECT_EQ(title(1), "B");
+}
+
+TEST_F(ProfileFilesTest, FailedGroupDropsItsProfilesOnly) {
+    EXPECT_TRUE(load(root("<Group><Title>Video</Title>" + profile("In group") + "</Group>" +
+                          "<Group>" + profile("No titles") + "</Group>" +
+                          "<Group><Title Lang=\"EN\">A</Title><Title Lang=\"RU\"><b/></Title>" +
+                          profile("Bad title") + "</Group>" + profile("After"))));
+    EXPECT_EQ(sections(), 0);
+    ASSERT_EQ(profiles(), 1);
+    EXPECT_EQ(title(0), "After");
+}
+
+TEST_F(ProfileFilesTest, ProfileRules) {
+    struct Case {
+        std::string body;
+        bool added;
+        int passCount;
+    };
+    const Case cases[] = {
+        {"<Title Lang=\"EN\">P</Title>", false, 0},
+        {"<ResultFileName>x</ResultFileName>", false, 0},
+        {"<Title Lang=\"EN\">P</Title><ResultFileName></ResultFileName>", true, 1},
+        {"<Title>P</Title><ResultFileName>x</ResultFileName>", false, 0},
+        {"<Title Lang=\"EN\">P</Title><ResultFileName>x<!--c--></ResultFileName>", false, 0},
+        {"<Title Lang=\"EN\">P</Title><ResultFileName> <![CDATA[x]]></ResultFileName>", false, 0},
+    };
+    for (const Case& c : cases) {
+        TTranscoder fresh;
+        fresh.LoadProfileFile(dir.write("r.xml", root("<Profile>" + c.body + "</Profile>")));
+        EXPECT_EQ(fresh.Profiles->Count(), c.added ? 1 : 0) << c.body;
+    }
+}
+
+TEST_F(ProfileFilesTest, PassCountForms) {
+    const std::pair<const char*, int> cases[] = {
+        {"<PassCount>2</PassCount>", 2},
+        {"<PassCount>  3</PassCount>", 3},
+        {"<PassCount>+4</PassCount>", 4},
+        {"", 1},
+        {"<PassCount>1</PassCount><PassCount>5</PassCount>", 5},
+        {"<PassCount>0</PassCount>", 0},
+        {"<PassCount>-1</PassCount>", 0},
+        {"<PassCount></PassCount>", 0},
+        {"<PassCount>two</PassCount>", 0},
+        {"<PassCount>2 </PassCount>", 0},
+        {"<PassCount>\n2</PassCount>", 0},
+        {"<PassCount>0x10</PassCount>", 0},
+        {"<PassCount>2147483648</PassCount>", 0},
+        {"<PassCount><![CDATA[7]]></PassCount>", 7},
+    };
+    for (const auto& [element, passes] : cases) {
+        TTranscoder fresh;
+        fresh.LoadProfileFile(dir.write("c.xml", root(profile("P", element))));
+        ASSERT_EQ(fresh.Profiles->Count(), passes > 0 ? 1 : 0) << element;
+        if (passes > 0) {
+            EXPECT_EQ(fresh.Profiles->Items(0)->PassCount, passes) << element;
+        }
+    }
+}
+
+TEST_F(ProfileFilesTest, ScriptIsTrimmedLineByLine) {
+    load(root(
+        profile("A", "<Script><![CDATA[\n\n   first  \r\n\tsecond\t\t\r   \nthird]]></Script>") +
+        profile("B", "<Script>plain text only</Script>") +
+        profile("C", "<Script><![CDATA[one]]></Script><Script><![CDATA[]]></Script>") +
+        profile("D", "<Script><![CDATA[one]]></Script><Script>text</Script>") +
+        profile("E", "<Script> <!--x--> <![CDATA[ a ]]><!--y--><![CDATA[b]]></Script>")));
+    ASSERT_EQ(profiles(), 5);
+    EXPECT_EQ(at(0).Script, "first\nsecond\nthird\n");
+    EXPECT_EQ(at(1).Script, "");
+    EXPECT_EQ(at(2).Script, "");
+    EXPECT_EQ(at(3).Script, "one\n");
+    EXPECT_EQ(at(4).Script, "a\n");
+}
+
+TEST_F(ProfileFilesTest, TextsAreTakenUnchangedAndRepeatsAccumulate) {
+    load(root("<Profile><Title Lang=\"EN\"> Spaced </Title><Title Lang=\"RU\">Второй</Title>"
+              "<ResultFileName>\n{OP}/a\n</ResultFileName><ResultFileName>{OP}/b</ResultFileName>"
+              "<PostAction>EMAIL</PostAction><PostAction>folder</PostAction>"
+              "<Title Lang=\"DE\"><![CDATA[<Drei>]]></Title></Profile>"));
+    ASSERT_EQ(profiles(), 1);
+    EXPECT_EQ(at(0).Titles.Count(), 3);
+    EXPECT_EQ(title(0), " Spaced ");
+    EXPECT_EQ(title(0, "DE"), "<Drei>");
+    EXPECT_EQ(at(0).ResultFileNames, (std::vector<std::string>{"\n{OP}/a\n", "{OP}/b"}));
+    EXPECT_EQ(at(0).PostAction, 2);
+}
+
+TEST_F(ProfileFilesTest, MisplacedElementsAreIgnored) {
+    load(root("<Title Lang=\"EN\">Root title</Title>" +
+              videoGroup("<Group><Title Lang=\"EN\">Inner</Title>" + profile("Deep") + "</Group>") +
+              "<Profile><Title Lang=\"EN\">Outer</Title><ResultFileName>x</ResultFileName>" +
+              profile("Nested") + "<Group>" + profile("G") + "</Group></Profile>" + "<Other>" +
+              profile("Hidden") + "</Other>"));
+    ASSERT_EQ(profiles(), 1);
+    EXPECT_EQ(title(0), "Outer");
+    EXPECT_EQ(sections(), 1);
+}
+
+TEST_F(ProfileFilesTest, ElementsMatchByLocalName) {
+    EXPECT_TRUE(load("<k:OstrelTranscoderConfig xmlns:k=\"urn:k\" Version=\"1\"><k:Profile>"
+                     "<k:Title Lang=\"EN\">NS</k:Title><k:ResultFileName>x</k:ResultFileName>"
+                     "</k:Profile></k:OstrelTranscoderConfig>"));
+    ASSERT_EQ(profiles(), 1);
+    EXPECT_EQ(title(0), "NS");
+}
+
+TEST_F(ProfileFilesTest, EncodingComesFromTheDeclarationOrTheByteOrderMark) {
+    // "Видео" in windows-1251.
+    const std::string cp1251 = "\xC2\xE8\xE4\xE5\xEE";
+    EXPECT_TRUE(load("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"
+                     "<OstrelTranscoderConfig Version=\"1\"><Profile><Title Lang=\"RU\">" +
+                     cp1251 +
+                     "</Title><ResultFileName>x</ResultFileName></Profile>"
+                     "</OstrelTranscoderConfig>"));
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("<OstrelTranscoderConfig Version=\"1\"><Profile><Title Lang=\"EN\">"
+                              "U16</Title><ResultFileName>x</ResultFileName></Profile>"
+                              "</OstrelTranscoderConfig>")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    EXPECT_TRUE(load(utf16, "u16.xml"));
+    ASSERT_EQ(profiles(), 2);
+    EXPECT_EQ(title(0, "RU"), "Видео");
+    EXPECT_EQ(title(1), "U16");
+}
+
+const char* const Declarations = R"(
+  <!ELEMENT OstrelTranscoderConfig (Profile)*>
+  <!ATTLIST OstrelTranscoderConfig Version CDATA #REQUIRED>
+  <!ELEMENT Profile (Title|ResultFileName)*>
+  <!ELEMENT Title (#PCDATA)>
+  <!ATTLIST Title Lang CDATA #REQUIRED>
+  <!ELEMENT ResultFileName (#PCDATA)>)";
+
+TEST_F(ProfileFilesTest, OwnDocumentTypeIsValidated) {
+    const std::string head = "<?xml version=\"1.0\"?><!DOCTYPE OstrelTranscoderConfig [";
+    EXPECT_TRUE(load(head + Declarations + "]>" + "<OstrelTranscoderConfig Version=\"1\">" +
+                     profile("Valid") + "</OstrelTranscoderConfig>"));
+    EXPECT_FALSE(load(head + Declarations + "]>" + "<OstrelTranscoderConfig Version=\"1\">" +
+                      profile("Invalid", "<PassCount>2</PassCount>") +
+                      "</OstrelTranscoderConfig>"));
+    ASSERT_EQ(profiles(), 1);
+    EXPECT_EQ(title(0), "Valid");
+}
+
+TEST_F(ProfileFilesTest, ExternalEntitiesAndSubsetsAreNeverFetched) {
+    const auto secret = dir.write("secret.txt", "SECRET");
+    const auto dtd = dir.write("ext.dtd", std::string(Declarations) + "<!ENTITY leak SYSTEM \"" +
+                                              secret.string() + "\">");
+    // Through an external subset on disk and through an entity of the document's own subset.
+    load("<?xml version=\"1.0\"?><!DOCTYPE OstrelTranscoderConfig SYSTEM \"" + dtd.string() +
+         "\"><OstrelTranscoderConfig Version=\"1\">" + profile("&leak;") +
+         "</OstrelTranscoderConfig>");
+    load("<?xml version=\"1.0\"?><!DOCTYPE OstrelTranscoderConfig [" + std::string(Declarations) +
+             "<!ENTITY leak SYSTEM \"" + secret.string() +
+             "\">]><OstrelTranscoderConfig "
+             "Version=\"1\">" +
+             profile("x&leak;") + "</OstrelTranscoderConfig>",
+         "b.xml");
+    // Neither document validates without the subset's declarations or with an unexpanded entity.
+    EXPECT_EQ(profiles(), 0);
+    for (int i = 0; i < profiles(); ++i)
+        EXPECT_EQ(title(i).find("SECRET"), std::string::npos);
+}
+
+TEST_F(ProfileFilesTest, FolderIsReadInCaseInsensitiveNameOrder) {
+    dir.write("Profiles/b.xml", root(profile("b")));
+    dir.write("Profiles/A.XML", root(profile("A")));
+    dir.write("Profiles/c.Xml", root(profile("c")));
+    dir.write("Profiles/.hidden.xml", root(profile("hidden")));
+    dir.write("Profiles/notes.txt", root(profile("txt")));
+    dir.write("Profiles/xml", root(profile("bare")));
+    fs::create_directories(dir.path() / "Profiles/folder.xml");
+    fs::create_symlink(dir.path() / "Profiles/b.xml", dir.path() / "Profiles/d.xml");
+    LoadProfileFiles(transcoder, dir.str() + "/Profiles");
+    ASSERT_EQ(profiles(), 4);
+    EXPECT_EQ(title(0), "A");
+    EXPECT_EQ(title(1), "b");
+    EXPECT_EQ(title(2), "c");
+    EXPECT_EQ(title(3), "b");
+
+    TTranscoder empty;
+    LoadProfileFiles(empty, dir.str() + "/none");
+    EXPECT_EQ(empty.Profiles->Count(), 0);
+}
+
+TEST(ShippedProfilesTest, LoadWithBothLanguages) {
+    const char* env = std::getenv("KORVEX_BUNDLE_DIR");
+    const std::string bundle = env && *env ? env : KORVEX_BUNDLE_BUILD_DIR;
+    TTranscoder transcoder;
+    LoadProfileFiles(transcoder, bundle + "/Profiles/");
+    const TKXProfiles& profiles = *transcoder.Profiles;
+    ASSERT_GE(profiles.Count(), 7);
+    EXPECT_EQ(transcoder.Sections->Count(), 2);
+    int ungrouped = 0;
+    int folder = 0;
+    int twoPass = 0;
+    for (int i = 0; i < profiles.Count(); ++i) {
+        const TKXProfile& p = *profiles.Items(i);
+        EXPECT_FALSE(GetLocalizedTitle(p.Titles, "EN").empty());
+        EXPECT_FALSE(GetLocalizedTitle(p.Titles, "RU").empty());
+        EXPECT_NE(p.Script.find("\"{TP}/ffmpeg/bin/ffmpeg\" -hide_banner -nostdin -y -i \"{I}\""),
+                  std::string::npos);
+        EXPECT_EQ(p.ResultFileNames.size(), 1u);
+        EXPECT_EQ(p.ResultFileNames[0].rfind("{OP}/{IN}.", 0), 0u);
+        ungrouped += p.Section == nullptr;
+        folder += p.PostAction == 2;
+        twoPass += p.PassCount == 2;
+    }
+    EXPECT_GE(ungrouped, 1);
+    EXPECT_GE(folder, 1);
+    EXPECT_GE(twoPass, 1);
+}
+
+} // namespace

@@ -8,7 +8,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    ffmpeg xdg-utils dbus dbus-x11 xvfb xauth imagemagick fonts-dejavu-core
+    ffmpeg xdg-utils dbus dbus-x11 xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra
     locales procps
 )
 

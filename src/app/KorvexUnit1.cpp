@@ -1,0 +1,47 @@
+#include "KorvexUnit1.h"
+
+#include "ActionLink.h"
+#include "FormDesign.h"
+#include "KorvexUnit2.h"
+#include "OpenDialog.h"
+#include "Windowtools.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(QWidget* owner) : TFormBase<QWidget>(owner) {
+    InstallDesignFontSubstitutes();
+    setupUi(this);
+    CreateNonVisualComponents();
+    ApplyDesignSettings(this);
+    LinkActions(this);
+    new TFormMouseWheelHook(
+        this, [this](QObject* sender, TShiftState shift, int delta, const QPoint& pos,
+                     bool& handled) { FormMouseWheel(sender, shift, delta, pos, handled); });
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::CreateNonVisualComponents() {
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->Filter = QStringLiteral(
+        "*.avi;*.mpg;*.mp4;*.flv;*.mov;*.vob;*mkv;*.ts;*.m2ts;*.mpeg;*.m2p;*.mxf|"
+        "*.avi;*.mpg;*.mp4;*.flv;*.mov;*.vob;*mkv;*.ts;*.m2ts;*.mpeg;*.m2p;*.mxf|*.*|*.*");
+    OpenDialog1->Options = TOpenDialog::ofHideReadOnly | TOpenDialog::ofAllowMultiSelect |
+                           TOpenDialog::ofFileMustExist | TOpenDialog::ofEnableSizing;
+    OpenDialog1->Title = QStringLiteral("Выберите медиафайлы для обработки");
+
+    ApplicationEvents1 = new QObject(this);
+    ApplicationEvents1->setObjectName(QStringLiteral("ApplicationEvents1"));
+    ApplicationEvents1->setProperty("vclClass", QStringLiteral("TApplicationEvents"));
+}
+
+void TForm1::FormMouseWheel(QObject* /*Sender*/, TShiftState Shift, int WheelDelta,
+                            const QPoint& MousePos, bool& Handled) {
+    QWidget* const controls[] = {ListBox1, ListViewPresets, ListBoxResults,
+                                 Form2 ? Form2->Memo1 : nullptr};
+    RouteMouseWheel(nullptr, Shift, WheelDelta, MousePos, Handled, controls, 4);
+}

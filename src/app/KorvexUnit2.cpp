@@ -1,0 +1,145 @@
+#include "KorvexUnit2.h"
+
+#include "FormDesign.h"
+#include "KorvexUnit1.h"
+#include "MemoLines.h"
+#include "Windowtools.h"
+
+#include <QTimer>
+
+TForm2* Form2 = nullptr;
+
+namespace {
+
+// Text written with CR LF line ends is shown with the platform's line break.
+QString toMemoText(const std::string& text) {
+    QString converted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    converted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return converted;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget* owner) : TFormBase<QWidget>(owner) {
+    InstallDesignFontSubstitutes();
+    setupUi(this);
+    TimerShow = new QTimer(this);
+    TimerShow->setObjectName(QStringLiteral("TimerShow"));
+    ApplyDesignSettings(this);
+    connect(TimerShow, &QTimer::timeout, this, [this] { TimerShowTimer(TimerShow); });
+    connect(N1, &QAction::triggered, this, [this] { N1Click(N1); });
+    new TFormMouseWheelHook(
+        this, [this](QObject* sender, TShiftState shift, int delta, const QPoint& pos,
+                     bool& handled) { FormMouseWheel(sender, shift, delta, pos, handled); });
+
+    FLock = std::make_unique<TCriticalSection>();
+    FPendingText.clear();
+    Memo1->clear();
+
+    TCreateParams params = DefaultCreateParams(this);
+    CreateParams(params);
+    ApplyCreateParams(this, params);
+}
+
+TForm2::~TForm2() {
+    FPendingText.clear();
+    FLock.reset();
+    if (Form2 == this)
+        Form2 = nullptr;
+}
+
+void TForm2::CreateParams(TCreateParams& Params) {
+    Params.WndParent = Form1;
+    AdjustFormCreateSize(this, Params);
+}
+
+void TForm2::AddLine(const std::string& text) {
+    SectionLock lock(FLock.get());
+    if (text.empty())
+        return;
+    if (FPendingText.empty())
+        FPendingText = text;
+    else
+        FPendingText += "\n" + text;
+    // Posted under the lock, after the text is queued: a handler always finds its own text,
+    // unless an earlier handler has already moved it.
+    PostMessage(this, WM_LOG_ADD_LINE, 0, 0);
+}
+
+void TForm2::AddText(const std::string& text) {
+    SectionLock lock(FLock.get());
+    if (text.empty())
+        return;
+    FPendingText += text;
+    PostMessage(this, WM_LOG_ADD_TEXT, 0, 0);
+}
+
+std::string TForm2::TakePendingText() {
+    SectionLock lock(FLock.get());
+    std::string taken;
+    taken.swap(FPendingText);
+    return taken;
+}
+
+void TForm2::WMAddLine(TMessage& /*message*/) {
+    const std::string pending = TakePendingText();
+    if (!pending.empty()) {
+        TMemoUpdate update(Memo1);
+        AddMemoLines(Memo1, toMemoText(pending));
+    }
+    MoveMemoCaretToEnd(Memo1);
+}
+
+void TForm2::WMAddText(TMessage& /*message*/) {
+    const std::string pending = TakePendingText();
+    if (pending.empty())
+        return;
+    const QString text = toMemoText(pending);
+    const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
+    const QString head = lineBreak < 0 ? text : text.left(lineBreak);
+    const QString tail = lineBreak < 0 ? QString() : text.mid(lineBreak + 1);
+    {
+        TMemoUpdate update(Memo1);
+        if (!head.isEmpty())
+            AppendToLastMemoLine(Memo1, head);
+        if (lineBreak >= 0)
+            AddMemoLines(Memo1, tail);
+    }
+    MoveMemoCaretToEnd(Memo1);
+}
+
+void TForm2::Dispatch(TMessage& message) {
+    switch (message.Msg) {
+    case WM_LOG_ADD_LINE:
+        WMAddLine(message);
+        break;
+    case WM_LOG_ADD_TEXT:
+        WMAddText(message);
+        break;
+    default:
+        TFormBase::Dispatch(message);
+    }
+}
+
+void TForm2::N1Click(QObject* /*Sender*/) {
+    Memo1->clear();
+}
+
+void TForm2::ShowDelayed(int interval) {
+    TimerShow->stop();
+    TimerShow->setInterval(interval);
+    TimerShow->start();
+}
+
+void TForm2::TimerShowTimer(QObject* /*Sender*/) {
+    if (!TimerShow->isActive())
+        return;
+    TimerShow->stop();
+    show();
+}
+
+void TForm2::FormMouseWheel(QObject* Sender, TShiftState Shift, int WheelDelta,
+                            const QPoint& MousePos, bool& Handled) {
+    if (Form1)
+        Form1->FormMouseWheel(Sender, Shift, WheelDelta, MousePos, Handled);
+}

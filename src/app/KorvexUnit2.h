@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CreateParams.h"
+#include "FormBase.h"
+#include "MouseWheelHook.h"
+#include "SectionLock.h"
+#include "ui_KorvexUnit2.h"
+
+#include <memory>
+#include <string>
+
+class QTimer;
+
+// The log window's own messages; the main window uses the same numbers for others.
+inline constexpr UINT WM_LOG_ADD_LINE = WM_USER + 1;
+inline constexpr UINT WM_LOG_ADD_TEXT = WM_USER + 2;
+
+// The log window: the tools' console output and the program's headers. Any thread may append;
+// the text waits in a pending buffer under the window's lock until the GUI thread moves all of
+// it into the memo.
+class TForm2 : public TFormBase<QWidget>, public Ui_TForm2 {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* owner = nullptr);
+    ~TForm2() override;
+
+    // Queues whole line(s), LF between lines. Any thread.
+    void AddLine(const std::string& text);
+    // Queues text that continues the last line; LF starts a new line. Any thread.
+    void AddText(const std::string& text);
+    // Shows the window once interval milliseconds have passed; a new call restarts the wait.
+    void ShowDelayed(int interval);
+
+    void N1Click(QObject* Sender);
+    void TimerShowTimer(QObject* Sender);
+    void FormMouseWheel(QObject* Sender, TShiftState Shift, int WheelDelta, const QPoint& MousePos,
+                        bool& Handled);
+
+    void Dispatch(TMessage& message) override;
+
+    QTimer* TimerShow;
+
+protected:
+    virtual void CreateParams(TCreateParams& Params);
+
+private:
+    void WMAddLine(TMessage& message);
+    void WMAddText(TMessage& message);
+    std::string TakePendingText();
+
+    std::unique_ptr<TCriticalSection> FLock;
+    std::string FPendingText;
+};
+
+extern TForm2* Form2;

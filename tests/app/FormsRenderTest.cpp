@@ -1,0 +1,147 @@
+// Renders the four windows with the program's style on the offscreen platform, writes each to a
+// PNG (KORVEX_RENDER_DIR, else the working folder) and checks that the designs are tidy.
+#include "KorvexUnit1.h"
+#include "KorvexUnit2.h"
+#include "KorvexUnit3.h"
+#include "KorvexUnit4.h"
+#include "StyleManager.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+bool isComponentWidget(const QObject* object) {
+    const QString name = object->objectName();
+    return object->isWidgetType() && !name.isEmpty() && !name.startsWith(QStringLiteral("qt_")) &&
+           !static_cast<const QWidget*>(object)->isWindow();
+}
+
+QList<QWidget*> visibleChildControls(const QWidget* parent) {
+    QList<QWidget*> out;
+    for (QObject* child : parent->children())
+        if (isComponentWidget(child) && static_cast<QWidget*>(child)->isVisible())
+            out.append(static_cast<QWidget*>(child));
+    return out;
+}
+
+QString describe(const QWidget* w) {
+    const QRect g = w->geometry();
+    return QStringLiteral("%1 (%2,%3 %4x%5)")
+        .arg(w->objectName())
+        .arg(g.x())
+        .arg(g.y())
+        .arg(g.width())
+        .arg(g.height());
+}
+
+// A text control narrower or lower than its text needs cuts the text off.
+void checkTextFits(const QWidget* w, QStringList& problems) {
+    const auto* label = qobject_cast<const QLabel*>(w);
+    if (label && label->wordWrap()) {
+        if (label->height() < label->heightForWidth(label->width()))
+            problems << QStringLiteral("%1 wraps to more lines than it shows").arg(describe(w));
+        return;
+    }
+    if (!label && !qobject_cast<const QAbstractButton*>(w))
+        return;
+    const QSize needed = w->minimumSizeHint();
+    if (w->width() < needed.width() || w->height() < needed.height())
+        problems << QStringLiteral("%1 is smaller than its text (%2x%3)")
+                        .arg(describe(w))
+                        .arg(needed.width())
+                        .arg(needed.height());
+}
+
+void collectProblems(const QWidget* parent, QStringList& problems) {
+    const QList<QWidget*> children = visibleChildControls(parent);
+    for (int i = 0; i < children.size(); ++i) {
+        const QWidget* child = children[i];
+        if (!parent->rect().contains(child->geometry()))
+            problems
+                << QStringLiteral("%1 is clipped by %2").arg(describe(child), describe(parent));
+        for (int j = i + 1; j < children.size(); ++j)
+            if (child->geometry().intersects(children[j]->geometry()))
+                problems
+                    << QStringLiteral("%1 overlaps %2").arg(describe(child), describe(children[j]));
+        checkTextFits(child, problems);
+        collectProblems(child, problems);
+    }
+}
+
+QString renderDir() {
+    const QString dir = qEnvironmentVariable("KORVEX_RENDER_DIR", QDir::currentPath());
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void renderAndCheck(QWidget* window, const QString& fileName) {
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QApplication::processEvents();
+    QVERIFY(window->grab().save(QDir(renderDir()).filePath(fileName)));
+    QStringList problems;
+    collectProblems(window, problems);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+} // namespace
+
+class FormsRenderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(TStyleManager::TrySetStyle(QStringLiteral("Aqua Light Slate"), false));
+    }
+
+    void mainWindow() {
+        TForm1 form;
+        Form1 = &form;
+        form.ListBox1->addItems({QStringLiteral("/home/user/Видео/отпуск.mp4"),
+                                 QStringLiteral("/home/user/Видео/concert.mkv")});
+        const int group = form.ListViewPresets->AddGroup(QStringLiteral("Видео"));
+        form.ListViewPresets->AddItem(QStringLiteral("MP4 (H.264)"),
+                                      form.ListViewPresets->GroupID(group), 0);
+        form.ButtonProcess->setText(QStringLiteral("Перекодировать (12)"));
+        form.ProgressBar1->setValue(42);
+        form.LabelProgressbar1->setText(QStringLiteral("42% [1:05/2:35] - MP4 (H.264)"));
+        form.ProgressbarTotal->setValue(21);
+        form.LabelProgressbar2->setText(QStringLiteral("21% [1:05/5:10] (/home/user/отпуск.mp4)"));
+        form.ListBoxResults->addItem(QStringLiteral("/home/user/Видео/отпуск_h264.mp4"));
+        renderAndCheck(&form, QStringLiteral("TForm1.png"));
+        Form1 = nullptr;
+    }
+
+    void logWindow() {
+        TForm2 form;
+        form.AddLine(std::string(80, '-'));
+        form.AddLine("Файл: \"/home/user/Видео/отпуск.mp4\"\nПрофиль: \"MP4 (H.264)\"");
+        form.AddText("frame=  120 fps= 60 q=28.0 size=     512kB time=00:00:04.00\n");
+        QApplication::processEvents();
+        renderAndCheck(&form, QStringLiteral("TForm2.png"));
+    }
+
+    void helpWindow() {
+        TForm3 form;
+        form.Memo1->setPlainText(QStringLiteral("Ostrel Transcoder\nИнтерфейс командной строки."));
+        renderAndCheck(&form, QStringLiteral("TForm3.png"));
+    }
+
+    void aboutBox() {
+        TForm4 form;
+        form.setWindowTitle(QStringLiteral("О программе..."));
+        form.LabelTitle->setText(QStringLiteral("Ostrel Trancoder 1.5.0.0"));
+        form.LabelCopyRight->setText(QStringLiteral("Правообладатель: Острел Софтвер"));
+        form.WebLabel1->setText(QStringLiteral("Вебсайт: ostrel.example"));
+        form.WebLabelForum->setText(QStringLiteral("Форум поддержки..."));
+        form.WebLabelDonations->setText(QStringLiteral("Сделать пожертвование..."));
+        form.AutoSizeLabels();
+        renderAndCheck(&form, QStringLiteral("TForm4.png"));
+    }
+};
+
+QTEST_MAIN(FormsRenderTest)
+#include "FormsRenderTest.moc"

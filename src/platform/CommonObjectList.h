@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -36,6 +37,13 @@ public:
         // Destroy the record only after it left the list, so the list never shows a dead entry.
         std::unique_ptr<T> doomed = std::move(items_[checked(index)]);
         items_.erase(items_.begin() + index);
+    }
+
+    // Orders the records by a comparison that returns < 0, 0 or > 0, as the base list's Sort.
+    template <typename Compare> void Sort(Compare compare) {
+        std::stable_sort(items_.begin(), items_.end(), [&](const auto& a, const auto& b) {
+            return compare(a.get(), b.get()) < 0;
+        });
     }
 
     void Clear() {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class MemIniFile;
+
 // A store of typed parameters: an owning list of records with identifiers 0, 1, 2 ... in the
 // order they were added, their storage places, the command line and the usage text.
 class TAppParameters : public TCommonObjectList<TAppParameter> {
@@ -31,6 +33,19 @@ public:
     // Stores the value as given, without converting it to the declared type.
     Variant SetValue(int32_t id, const Variant& value);
 
+    // Settings files and registry; both return 0.
+    int32_t Load();
+    int32_t Save();
+    // A settings file whose content is not valid UTF-8 is deleted and opened again, empty.
+    static std::unique_ptr<MemIniFile> OpenIniFile(const std::string& path);
+
+    // Applies the program's own arguments; returns an error text, empty when all were taken.
+    // A value that does not convert to its parameter's type raises the variant's error.
+    std::string ParseCommandLine();
+    std::string ParseCommandLine(const std::vector<std::string>& arguments);
+    // Sorts the live list by option as a side effect; lines end with LF.
+    std::string GetUsageText();
+
     std::string Company;
     std::string Application;
     int32_t LastID = -1;
@@ -42,4 +57,8 @@ public:
 
 private:
     void setFolderFiles();
+    std::string registryKeyOf(const TAppParameter& record) const;
 };
+
+// < 0, 0 or > 0 as a's option sorts before, equal to or after b's (ASCII case ignored).
+int32_t CompareParameterOptions(const TAppParameter* a, const TAppParameter* b);

@@ -1,8 +1,8 @@
 #include "Variant.h"
 
+#include "IntegerText.h"
 #include "StringUtils.h"
 
-#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -42,29 +42,7 @@ const char* kindName(TVarType type) {
 }
 
 std::optional<int64_t> parseInteger(std::string_view text) {
-    const std::string trimmed = Trim(text);
-    std::string_view digits = trimmed;
-    int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        digits.remove_prefix(2);
-        base = 16;
-    } else if (digits.size() > 1 && digits[0] == '$') {
-        digits.remove_prefix(1);
-        base = 16;
-    } else if (!digits.empty() && digits[0] == '+') {
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || (base == 16 && digits[0] == '-'))
-        return std::nullopt;
-    int64_t value = 0;
-    const auto [end, ec] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (ec != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    // Hexadecimal texts name the 32 bits themselves, so 0xFFFFFFFF is -1.
-    if (base == 16 && value <= 0xFFFFFFFFLL)
-        return static_cast<int32_t>(static_cast<uint32_t>(value));
-    return value;
+    return ParseIntegerText(text, true);
 }
 
 locale_t cLocale() {
@@ -102,6 +80,10 @@ int32_t textToInteger(const std::string& text) {
 }
 
 } // namespace
+
+double CLocaleAtof(const std::string& text) {
+    return strtod_l(text.c_str(), nullptr, cLocale());
+}
 
 std::string FloatToStr(double value) {
     char buffer[64];

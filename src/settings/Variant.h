@@ -69,3 +69,7 @@ private:
 // The run-time library's FloatToStr: general format, at most 15 significant digits, the current
 // locale's decimal separator.
 std::string FloatToStr(double value);
+
+// The C library's atof in the "C" locale: the number at the start of the text ("." as decimal
+// separator, leading blanks skipped), 0 when there is none.
+double CLocaleAtof(const std::string& text);

@@ -1,0 +1,114 @@
+#include "FileContent.h"
+
+#include "Paths.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int error = errno) {
+    throw std::system_error(error, std::generic_category(), what + " " + path);
+}
+
+// Owns one open descriptor.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+void writeAll(int fd, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail("cannot write", path);
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+void writeDevice(const std::string& path, std::string_view bytes) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        fail("cannot open", path);
+    writeAll(fd.get(), bytes, path);
+}
+
+// The file that a write to the path changes: the target of a link, else the path itself.
+std::string resolved(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec))
+        return path;
+    const auto target = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : target.string();
+}
+
+} // namespace
+
+std::optional<std::string> ReadFileContent(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        fail("cannot open", path);
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail("cannot read", path);
+        if (n == 0)
+            return content;
+        content.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+void WriteFileContent(const std::string& path, std::string_view bytes) {
+    const std::string target = resolved(path);
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return writeDevice(target, bytes);
+
+    std::string temp = target + ".XXXXXX";
+    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        fail("cannot create", target);
+    try {
+        if (exists)
+            ::fchmod(fd.get(), st.st_mode & 07777);
+        writeAll(fd.get(), bytes, target);
+        if (::fsync(fd.get()) != 0)
+            fail("cannot write", target);
+        if (::close(fd.release()) != 0)
+            fail("cannot write", target);
+        if (::rename(temp.c_str(), target.c_str()) != 0)
+            fail("cannot replace", target);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+}

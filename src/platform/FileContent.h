@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The whole content of a file; none when no file exists at the path. Raises std::system_error
+// when the path exists but cannot be read (a folder, no rights).
+std::optional<std::string> ReadFileContent(const std::string& path);
+
+// Replaces the file's content as one step: the bytes go to a new file beside it that is then
+// renamed over it, so a failed write never leaves a half-written file. A link is followed and
+// stays a link; a device (such as the null device) is written directly. An existing file keeps
+// its permissions, a new one is private to the user. Raises std::system_error on failure.
+void WriteFileContent(const std::string& path, std::string_view bytes);

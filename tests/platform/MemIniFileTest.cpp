@@ -1,0 +1,152 @@
+#include "MemIniFile.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::TempDir;
+
+const std::string bom = "\xEF\xBB\xBF";
+
+std::unique_ptr<MemIniFile> iniWith(const std::string& text) {
+    auto ini = std::make_unique<MemIniFile>("/nonexistent/test.ini");
+    ini->SetText(text);
+    return ini;
+}
+
+TEST(MemIniFileTest, ReadsLinesAsTheSettingsFormatDefines) {
+    const auto ini = iniWith(bom + "orphan=dropped\r\n"
+                                   "  [General]  \r\n"
+                                   "; a comment=not an entry\n"
+                                   "\n"
+                                   "  Name  =  some value  \n"
+                                   "Url=a=b=c\n"
+                                   "Quoted=\"kept quotes\"\n"
+                                   "Empty=\n"
+                                   "loose line\n"
+                                   "[ Other ]\r"
+                                   "Name=other\n");
+    EXPECT_EQ(ini->ReadSections(), (std::vector<std::string>{"General", "Other"}));
+    EXPECT_EQ(ini->ReadString("General", "Name", "d"), "some value");
+    EXPECT_EQ(ini->ReadString("general", "NAME", "d"), "some value");
+    EXPECT_EQ(ini->ReadString("General", "Url", "d"), "a=b=c");
+    EXPECT_EQ(ini->ReadString("General", "Quoted", "d"), "\"kept quotes\"");
+    EXPECT_EQ(ini->ReadString("General", "Empty", "d"), "");
+    EXPECT_EQ(ini->ReadString("General", "Missing", "d"), "d");
+    EXPECT_EQ(ini->ReadString("General", "; a comment", "d"), "d");
+    EXPECT_EQ(ini->ReadString("General", "loose line", "d"), "d");
+    EXPECT_EQ(ini->ReadString("Other", "Name", "d"), "other");
+    EXPECT_FALSE(ini->ValueExists("", "orphan"));
+    EXPECT_EQ(ini->ReadSection("General"),
+              (std::vector<std::string>{"Name", "Url", "Quoted", "Empty"}));
+}
+
+TEST(MemIniFileTest, IntegersAndBooleansFallBackToTheDefault) {
+    const auto ini = iniWith("[S]\nd=42\nn=-7\nh=0x1A\nhx=0XfF\nbig=0xFFFFFFFF\nf=1.5\nt=abc\n"
+                             "e=\nb2=2\nb0=0\nover=99999999999\nneg=-0x1\n");
+    const std::pair<const char*, int32_t> ints[] = {
+        {"d", 42}, {"n", -7}, {"h", 26},   {"hx", 255}, {"big", -1}, {"f", 5},
+        {"t", 5},  {"e", 5},  {"none", 5}, {"over", 5}, {"neg", 5},
+    };
+    for (const auto& [key, expected] : ints)
+        EXPECT_EQ(ini->ReadInteger("S", key, 5), expected) << key;
+    EXPECT_TRUE(ini->ReadBool("S", "b2", false));
+    EXPECT_FALSE(ini->ReadBool("S", "b0", true));
+    EXPECT_TRUE(ini->ReadBool("S", "t", true));
+    EXPECT_FALSE(ini->ReadBool("S", "t", false));
+    EXPECT_TRUE(ini->ReadBool("S", "none", true));
+}
+
+TEST(MemIniFileTest, WritesWholeFileWithMarkAndKeepsForeignEntries) {
+    const auto ini = iniWith("[Mine]\nold=1\nloose\n[Foreign]\nkeep=this\n");
+    ini->WriteString("mine", "OLD", "2");
+    ini->WriteInteger("Mine", "Int", -12);
+    ini->WriteBool("Mine", "Yes", true);
+    ini->WriteBool("New", "No", false);
+    EXPECT_TRUE(ini->Modified());
+    EXPECT_EQ(ini->GetText(), bom + "[Mine]\nold=2\nloose\nInt=-12\nYes=1\n\n"
+                                    "[Foreign]\nkeep=this\n\n"
+                                    "[New]\nNo=0\n\n");
+}
+
+TEST(MemIniFileTest, LineBreaksInAValueCannotAddEntries) {
+    const auto ini = iniWith("");
+    ini->WriteString("General", "Folder", "a\r\n[Evil]\nUseOutputFolder=0");
+    const auto again = iniWith(ini->GetText());
+    EXPECT_EQ(again->ReadSections(), std::vector<std::string>{"General"});
+    EXPECT_EQ(again->ReadString("General", "Folder", ""), "a  [Evil] UseOutputFolder=0");
+    EXPECT_FALSE(again->ValueExists("General", "UseOutputFolder"));
+}
+
+TEST(MemIniFileTest, InvalidUtf8IsAnEncodingErrorAndChangesNothing) {
+    const auto ini = iniWith("[S]\nk=v\n");
+    EXPECT_THROW(ini->SetText("[S]\nk=caf\xE9\n"), EEncodingError);
+    EXPECT_EQ(ini->ReadString("S", "k", ""), "v");
+    TempDir dir;
+    const auto file = dir.write("cp1251.ini", "[S]\nName=\xCF\xF0\xE8\xE2\xE5\xF2\n");
+    EXPECT_THROW(MemIniFile(file.string()), EEncodingError);
+    EXPECT_NO_THROW(MemIniFile(file.string(), false));
+}
+
+TEST(MemIniFileTest, WritesOnReleaseOnlyWithBothMarks) {
+    TempDir dir;
+    const std::string path = dir.str() + "/s.ini";
+    {
+        MemIniFile ini(path);
+        ini.SetAutoSave(true); // not modified
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    {
+        MemIniFile ini(path);
+        ini.WriteString("S", "k", "v"); // modified, no auto-save
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    {
+        MemIniFile ini(path);
+        ini.WriteString("S", "k", "в");
+        ini.SetAutoSave(true);
+    }
+    EXPECT_EQ(readFile(path), bom + "[S]\nk=в\n\n");
+    MemIniFile back(path);
+    EXPECT_EQ(back.ReadString("S", "k", ""), "в");
+    EXPECT_FALSE(back.Modified());
+}
+
+TEST(MemIniFileTest, ReadFailuresOtherThanEncodingAreOpenErrors) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "folder.ini");
+    EXPECT_THROW(MemIniFile((dir.path() / "folder.ini").string()), EFOpenError);
+    // The null device reads as empty and swallows writes.
+    MemIniFile null("/dev/null");
+    null.WriteString("S", "k", "v");
+    EXPECT_NO_THROW(null.UpdateFile());
+    MemIniFile blocked((dir.path() / "missing" / "s.ini").string());
+    blocked.WriteString("S", "k", "v");
+    EXPECT_THROW(blocked.UpdateFile(), EFCreateError);
+}
+
+TEST(MemIniFileTest, WritingThroughALinkKeepsTheLinkAndThePermissions) {
+    TempDir dir;
+    const auto target = dir.write("real/settings.ini", "[S]\nk=1\n");
+    std::filesystem::permissions(target, std::filesystem::perms(0640));
+    const auto link = dir.path() / "link.ini";
+    std::filesystem::create_symlink(target, link);
+    MemIniFile ini(link.string());
+    ini.WriteString("S", "k", "2");
+    ini.UpdateFile();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readFile(target), bom + "[S]\nk=2\n\n");
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+} // namespace

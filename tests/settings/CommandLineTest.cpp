@@ -1,0 +1,105 @@
+#include "Parameters.h"
+#include "StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+class CommandLineTest : public ::testing::Test, public StoreFixture {
+protected:
+    void SetUp() override { DeclareMainParameters(); }
+    TAppParameters& main() { return *MainParameters; }
+    Variant value(int32_t id) { return main().GetValue(id); }
+};
+
+TEST_F(CommandLineTest, NoArgumentsChangeNothing) {
+    main().InputFiles = {"left over"};
+    EXPECT_EQ(main().ParseCommandLine(Args{}), "");
+    EXPECT_TRUE(main().InputFiles.empty());
+    EXPECT_EQ(value(UseOutputFolderID), Variant(true));
+    EXPECT_EQ(value(ShowHelpID), Variant(int8_t{0}));
+}
+
+TEST_F(CommandLineTest, OptionsTakeTheNextArgumentAndFilesAreKeptInOrder) {
+    EXPECT_EQ(main().ParseCommandLine(
+                  {"first.mp4", "-uo", "0", "-", "second file.mkv", "-o", "-x", "-l", "en", ""}),
+              "");
+    EXPECT_EQ(main().InputFiles, (Args{"first.mp4", "second file.mkv"}));
+    EXPECT_EQ(value(UseOutputFolderID), Variant(false));
+    EXPECT_EQ(value(OutputFolderID), Variant("-x"));
+    EXPECT_EQ(value(ExitAfterID), Variant(int8_t{0}));
+    EXPECT_EQ(value(ForceLanguageID), Variant("en"));
+}
+
+TEST_F(CommandLineTest, EachOccurrenceTogglesACommand) {
+    const std::pair<Args, int32_t> cases[] = {
+        {{"-h"}, 1},
+        {{"-h", "-h"}, 0},
+        {{"-h", "-h", "-h"}, 1},
+    };
+    for (const auto& [args, expected] : cases) {
+        DeclareMainParameters();
+        EXPECT_EQ(main().ParseCommandLine(args), "");
+        EXPECT_EQ(value(ShowHelpID), Variant(expected)) << args.size() << " times";
+    }
+}
+
+TEST_F(CommandLineTest, ParsingStopsAtTheFirstBadArgumentAndUndoesNothing) {
+    struct Case {
+        Args args;
+        std::string error;
+        Args files;
+    };
+    const Case cases[] = {
+        {{"a", "-o", "/out", "-P", "b", "-r"}, "Unrecognized option '-P'", {"a"}},
+        {{"a", "-o", "/out", "--p", "x", "b"}, "Unrecognized option '--p'", {"a"}},
+        {{"a", "-o", "/out", "-uo"}, "Missing argument for option '-uo'", {"a"}},
+        {{"a", "-o", "/out", "-o=/x", "b"}, "Unrecognized option '-o=/x'", {"a"}},
+    };
+    for (const Case& c : cases) {
+        DeclareMainParameters();
+        EXPECT_EQ(main().ParseCommandLine(c.args), c.error);
+        EXPECT_EQ(main().InputFiles, c.files) << c.error;
+        EXPECT_EQ(value(OutputFolderID), Variant("/out")) << c.error;
+        EXPECT_EQ(value(RunAtStartID), Variant(int8_t{0})) << c.error;
+        EXPECT_EQ(value(UseOutputFolderID), Variant(true)) << c.error;
+    }
+}
+
+TEST_F(CommandLineTest, BooleanValuesAcceptNumbersAndWords) {
+    const std::pair<const char*, bool> cases[] = {
+        {"0", false},   {"1", true},      {"7", true},    {"-1", true},
+        {"true", true}, {"FALSE", false}, {"True", true},
+    };
+    for (const auto& [text, expected] : cases) {
+        DeclareMainParameters();
+        EXPECT_EQ(main().ParseCommandLine({"-v", text}), "");
+        EXPECT_EQ(value(ShowWindowID), Variant(expected)) << text;
+    }
+}
+
+TEST_F(CommandLineTest, ValueThatDoesNotConvertRaisesAndKeepsTheOldValue) {
+    EXPECT_THROW(main().ParseCommandLine({"-o", "/kept", "-uo", "yes", "-h"}),
+                 EVariantTypeCastError);
+    EXPECT_EQ(value(UseOutputFolderID), Variant(true));
+    EXPECT_EQ(value(OutputFolderID), Variant("/kept"));
+    EXPECT_EQ(value(ShowHelpID), Variant(int8_t{0}));
+}
+
+TEST_F(CommandLineTest, OtherTypesAreConvertedToTheirKind) {
+    TAppParameters set("C", "A");
+    add(set, "Size", 3, varInteger, int32_t{0});
+    add(set, "Ratio", 3, varDouble, 0.0);
+    set.Items(0)->Option = "n";
+    set.Items(1)->Option = "f";
+    EXPECT_EQ(set.ParseCommandLine({"-n", "0x20", "-f", "2.5"}), "");
+    EXPECT_EQ(set.GetValue(0), Variant(int32_t{32}));
+    EXPECT_EQ(set.GetValue(1), Variant(2.5));
+    EXPECT_THROW(set.ParseCommandLine({"-n", "12abc"}), EVariantTypeCastError);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "Parameters.h"
+#include "StoreFixture.h"
+
+#include "Paths.h"
+#include "StringUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using testsupport::readFile;
+
+const std::string bom = "\xEF\xBB\xBF";
+
+struct Row {
+    int32_t* id;
+    const char* name;
+    const char* option;
+    int32_t storage;
+    const char* section;
+    int32_t type;
+    Variant value;
+    const char* control;
+    const char* help;
+};
+
+TEST(ParametersTest, MainSetHoldsTheSeventeenDeclarations) {
+    StoreFixture fixture;
+    DeclareMainParameters();
+    const Variant none = int32_t{-1};
+    const Row rows[] = {
+        {&TransTypeID, "TransType", "p", 3, "General", 256, "", "Form1.ListViewPresets",
+         "выбранные профили в виде \"имя1\\r\\nимя2...\""},
+        {&ShowWindowID, "ShowWindow", "v", 7, "General", 11, false, "Form1.CheckBoxWindow",
+         "открывать окно отладки"},
+        {&OutputFolderID, "OutputFolder", "o", 3, "General", 256, "", "Form1.Edit1",
+         "папка результатов"},
+        {&UseOutputFolderID, "UseOutputFolder", "uo", 3, "General", 11, true,
+         "Form1.CheckBoxResultFolder", "сохранять все результаты в указанную папку"},
+        {&ShowHelpID, "ShowHelp", "h", 7, "", 16, int8_t{0}, "", "показать справку"},
+        {&ExitAfterID, "ExitAfter", "x", 7, "", 16, int8_t{0}, "",
+         "завершить программу после обработки"},
+        {&RunAtStartID, "RunAtStart", "r", 7, "", 16, int8_t{0}, "",
+         "запустить обработку файлов при старте программы"},
+        {&HiddenmodeID, "Hiddenmode", "s", 7, "", 16, int8_t{0}, "",
+         "не показывать окно программы"},
+        {&ForceLanguageID, "ForceLanguage", "l", 7, "", 256, "", "", "установить язык интерфейса"},
+        {&WindowWidthID, "WindowWidth", "", 3, "General", 3, none, "", ""},
+        {&WindowHeightID, "WindowHeight", "", 3, "General", 3, none, "", ""},
+        {&WindowTopID, "WindowTop", "", 3, "General", 3, none, "", ""},
+        {&WindowLeftID, "WindowLeft", "", 3, "General", 3, none, "", ""},
+        {&BottomPanelHID, "BottomPanelH", "", 3, "General", 3, none, "", ""},
+        {&TopPanelHID, "TopPanelH", "", 3, "General", 3, none, "", ""},
+        {&ReadyFilesListID, "ReadyFilesList", "", 3, "General", 256, "", "", ""},
+        {&MaximizedID, "Maximized", "", 3, "General", 11, false, "", ""},
+    };
+    ASSERT_EQ(MainParameters->Count(), 17);
+    for (int32_t i = 0; i < 17; ++i) {
+        const Row& row = rows[i];
+        const TAppParameter& record = *MainParameters->Items(i);
+        EXPECT_EQ(*row.id, i) << row.name;
+        EXPECT_EQ(record.ID, i) << row.name;
+        EXPECT_EQ(record.Name, row.name);
+        EXPECT_EQ(record.Option, row.option) << row.name;
+        EXPECT_EQ(record.Storage, row.storage) << row.name;
+        EXPECT_EQ(record.Section, row.section) << row.name;
+        EXPECT_EQ(record.ValueType, row.type) << row.name;
+        EXPECT_EQ(record.Value, row.value) << row.name;
+        EXPECT_EQ(record.ControlPath, row.control) << row.name;
+        EXPECT_EQ(record.Help, row.help) << row.name;
+    }
+    EXPECT_EQ(MainParameters->Company, "Ostrel Software");
+    EXPECT_EQ(MainParameters->Application, "Transcoder");
+    EXPECT_EQ(ExtractFileDir(MainParameters->IniFileNames[stUserAppDataIni]),
+              fixture.dir.str() + "/config/Ostrel Software/Transcoder");
+}
+
+TEST(ParametersTest, OnlyTheElevenStoredKeysReachTheUserFile) {
+    StoreFixture fixture;
+    DeclareMainParameters();
+    MainParameters->IniFileNames[stProgramIni] = fixture.dir.str() + "/program.ini";
+    MainParameters->ParseCommandLine({"-v", "1", "-l", "de", "-h", "-x", "-r", "-s", "-o", "/o"});
+    MainParameters->Save();
+    const std::string file = MainParameters->IniFileNames[stUserAppDataIni];
+    EXPECT_EQ(readFile(file), bom + "[General]\nTransType=\nOutputFolder=/o\n"
+                                    "UseOutputFolder=1\nWindowWidth=-1\nWindowHeight=-1\n"
+                                    "WindowTop=-1\nWindowLeft=-1\nBottomPanelH=-1\n"
+                                    "TopPanelH=-1\nReadyFilesList=\nMaximized=0\n\n");
+    EXPECT_FALSE(std::filesystem::exists(fixture.dir.path() / "program.ini"));
+}
+
+// The probe copied into a program folder of the test's own, run with the given arguments.
+class ProbeTest : public ::testing::Test, public StoreFixture {
+protected:
+    ProbeTest() {
+        std::filesystem::create_directories(programDir());
+        std::filesystem::copy_file(SETTINGS_PROBE, probe());
+    }
+    std::filesystem::path programDir() const { return dir.path() / "program folder"; }
+    std::filesystem::path probe() const { return programDir() / "Korvex"; }
+    std::filesystem::path dataFile() const { return programDir() / "Data/Korvex.ini"; }
+    std::filesystem::path userFile() const {
+        return dir.path() / "config/Ostrel Software/Transcoder/Korvex.ini";
+    }
+
+    std::vector<std::string> run(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv = {probe().string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (auto& a : argv)
+            pointers.push_back(a.data());
+        pointers.push_back(nullptr);
+        int out[2];
+        EXPECT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        pid_t pid = 0;
+        const int spawned =
+            posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string output;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+            output.append(buffer, static_cast<size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        if (spawned == 0)
+            ::waitpid(pid, &status, 0);
+        EXPECT_EQ(spawned, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        return SplitLines(output);
+    }
+
+    static bool has(const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+TEST_F(ProbeTest, FirstStartWritesTheDataFileWithItsDefaults) {
+    const auto lines = run({});
+    const std::string expected =
+        bom + "[General]\n"
+              "PlayCommand=\"{TP}/ffmpeg/bin/ffplay\" -hide_banner -i \"{I}\"\n"
+              "PlayCommandVisible=1\n"
+              "InfoCommand=\"{TP}/ffmpeg/bin/ffprobe\" -hide_banner -pretty -show_format "
+              "-show_streams -i \"{I}\"\n"
+              "InfoCommandOutputInNewWindow=1\n"
+              "CustomAfterActionTitle=\n"
+              "CustomAfterActionCommand=\n"
+              "CustomAfterActionResetAction=1\n\n";
+    EXPECT_EQ(readFile(dataFile()), expected);
+    EXPECT_TRUE(has(lines, "datafile=" + dataFile().string()));
+    EXPECT_TRUE(has(lines, "data.PlayCommand=256:\"{TP}/ffmpeg/bin/ffplay\" -hide_banner -i "
+                           "\"{I}\""));
+    EXPECT_TRUE(has(lines, "data.PlayCommandVisible=11:True"));
+    EXPECT_TRUE(has(lines, "data.CustomAfterActionTitle=256:"));
+    EXPECT_TRUE(has(lines, "main.UseOutputFolder=11:True"));
+    EXPECT_TRUE(has(lines, "main.WindowWidth=3:-1"));
+    EXPECT_TRUE(has(lines, "main.ShowHelp=16:0"));
+    // The main set is written only when the main window closes.
+    EXPECT_FALSE(std::filesystem::exists(userFile()));
+}
+
+TEST_F(ProbeTest, ExistingDataFileIsReadAndNeverRewritten) {
+    const std::string edited = "[General]\nPlayCommand=mpv \"{I}\"\nPlayCommandVisible=0\n";
+    dir.write("program folder/Data/Korvex.ini", edited);
+    const auto lines = run({});
+    EXPECT_EQ(readFile(dataFile()), edited);
+    EXPECT_TRUE(has(lines, "data.PlayCommand=256:mpv \"{I}\""));
+    EXPECT_TRUE(has(lines, "data.PlayCommandVisible=11:False"));
+    EXPECT_TRUE(has(lines, "data.InfoCommandOutputInNewWindow=11:True"));
+    EXPECT_TRUE(has(lines, "data.CustomAfterActionResetAction=11:True"));
+}
+
+TEST_F(ProbeTest, CommandLineOverridesStoredValuesWhichOverrideDefaults) {
+    dir.write("config/Ostrel Software/Transcoder/Korvex.ini",
+              bom + "[General]\nOutputFolder=/stored\nUseOutputFolder=0\nWindowWidth=800\n"
+                    "ShowWindow=1\n");
+    const auto lines =
+        run({"-o", "/from the command line", "clip one.mp4", "", "-h", "b.mkv", "-Q", "after.mp4"});
+    EXPECT_TRUE(has(lines, "error=Unrecognized option '-Q'"));
+    EXPECT_TRUE(has(lines, "input=clip one.mp4"));
+    EXPECT_TRUE(has(lines, "input=b.mkv"));
+    EXPECT_FALSE(has(lines, "input=after.mp4"));
+    EXPECT_FALSE(has(lines, "input="));
+    EXPECT_TRUE(has(lines, "main.OutputFolder=256:/from the command line"));
+    EXPECT_TRUE(has(lines, "main.UseOutputFolder=11:False"));
+    EXPECT_TRUE(has(lines, "main.WindowWidth=3:800"));
+    EXPECT_TRUE(has(lines, "main.ShowHelp=3:1"));
+    // Not stored, so a value in the file is never read.
+    EXPECT_TRUE(has(lines, "main.ShowWindow=11:False"));
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+#include "StoreFixture.h"
+
+#include "Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+
+std::string StoreFixture::programFile() {
+    return ExtractFileName(TAppParameters("Co", "App").IniFileNames[stUserAppDataIni]);
+}
+
+namespace {
+
+using testsupport::readFile;
+
+const std::string bom = "\xEF\xBB\xBF";
+
+class StorageTest : public ::testing::Test, public StoreFixture {
+protected:
+    std::string userFile(const TAppParameters& set) const {
+        return set.IniFileNames[stUserAppDataIni];
+    }
+};
+
+// Restores the C library's numeric locale at scope exit.
+class NumericLocale {
+public:
+    explicit NumericLocale(const char* name) : old_(std::setlocale(LC_NUMERIC, nullptr)) {
+        ok_ = std::setlocale(LC_NUMERIC, name) != nullptr;
+    }
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, old_.c_str()); }
+    bool ok() const { return ok_; }
+
+private:
+    std::string old_;
+    bool ok_;
+};
+
+TEST_F(StorageTest, EveryTypeSurvivesSaveAndLoadUnderADecimalComma) {
+    NumericLocale german("de_DE.UTF-8");
+    if (!german.ok())
+        GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
+    auto set = store();
+    add(*set, "Int", stUserAppDataIni, varInteger, int32_t{-42});
+    add(*set, "Float", stUserAppDataIni, varDouble, 1.5);
+    add(*set, "Tiny", stUserAppDataIni, varDouble, 1.25e-7);
+    add(*set, "Yes", stUserAppDataIni, varBoolean, true);
+    add(*set, "No", stUserAppDataIni, varBoolean, false);
+    add(*set, "Text", stUserAppDataIni, varString, "\"quoted\" и = равно");
+    add(*set, "Other", stUserAppDataIni, 7, int32_t{9});
+    set->Save();
+    EXPECT_EQ(readFile(userFile(*set)), bom + "[General]\nInt=-42\nFloat=1.5\nTiny=1.25e-07\n"
+                                              "Yes=1\nNo=0\nText=\"quoted\" и = равно\n"
+                                              "Other=9\n\n");
+
+    auto back = store();
+    add(*back, "Int", stUserAppDataIni, varInteger, int32_t{0});
+    add(*back, "Float", stUserAppDataIni, varDouble, 0.0);
+    add(*back, "Tiny", stUserAppDataIni, varDouble, 0.0);
+    add(*back, "Yes", stUserAppDataIni, varBoolean, false);
+    add(*back, "No", stUserAppDataIni, varBoolean, true);
+    add(*back, "Text", stUserAppDataIni, varString, "");
+    add(*back, "Other", stUserAppDataIni, 7, int32_t{0});
+    back->Load();
+    for (int32_t id = 0; id < set->Count(); ++id)
+        EXPECT_EQ(back->GetValue(id), set->GetValue(id)) << back->FindByID(id)->Name;
+}
+
+TEST_F(StorageTest, OnlyFilesThatGotAValueAreWritten) {
+    auto set = store();
+    add(*set, "Width", stUserAppDataIni, varInteger, int32_t{-1});
+    add(*set, "Help", stUserAppDataIni, varShortInt, int32_t{0});
+    add(*set, "Shown", stNone, varBoolean, true);
+    add(*set, "Odd", -3, varBoolean, true);
+    add(*set, "Beyond", 42, varBoolean, true);
+    const auto program = dir.write("program/conv.ini", "; hand-made\n[General]\nShown=0\n");
+    set->Save();
+    // The folders of the user's file were made, with their missing parents.
+    EXPECT_EQ(readFile(userFile(*set)), bom + "[General]\nWidth=-1\n\n");
+    EXPECT_EQ(readFile(program), "; hand-made\n[General]\nShown=0\n");
+    EXPECT_FALSE(std::filesystem::exists(set->IniFileNames[stUserDocumentsIni]));
+    EXPECT_FALSE(std::filesystem::exists(set->IniFileNames[stCommonAppDataIni]));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "config/registry"));
+
+    auto untouched = store();
+    add(*untouched, "Shown", stNone, varBoolean, true);
+    untouched->Save();
+    untouched->Load();
+    EXPECT_EQ(untouched->GetValue(0), Variant(true));
+    EXPECT_EQ(readFile(program), "; hand-made\n[General]\nShown=0\n");
+}
+
+TEST_F(StorageTest, LoadReadsEachFormOrKeepsTheValue) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        Variant before;
+        Variant after;
+    };
+    const Case cases[] = {
+        {"FloatText", varDouble, 2.5, 0.0},
+        {"FloatPrefix", varDouble, 2.5, 3.25},
+        {"FloatComma", varDouble, 2.5, 1.0},
+        {"FloatEmpty", varDouble, 2.5, 2.5},
+        {"FloatMissing", varDouble, 2.5, 2.5},
+        {"BoolTwo", varBoolean, false, true},
+        {"BoolText", varBoolean, true, true},
+        {"BoolHex", varBoolean, false, true},
+        {"IntText", varInteger, int32_t{7}, int32_t{7}},
+        {"IntHex", varInteger, int32_t{7}, int32_t{16}},
+        {"IntEmpty", varInteger, int32_t{7}, int32_t{7}},
+        {"TextEmpty", varString, "x", ""},
+        {"TextMissing", varString, "x", "x"},
+        {"Command", varShortInt, int32_t{0}, int8_t{0}},
+    };
+    userFileText("[General]\nFloatText=abc\nFloatPrefix=3.25xyz\nFloatComma=1,5\nFloatEmpty=\n"
+                 "BoolTwo=2\nBoolText=yes\nBoolHex=0x10\nIntText=wide\nIntHex=0x10\nIntEmpty=\n"
+                 "TextEmpty=\nCommand=1\n");
+    auto set = store();
+    for (const Case& c : cases)
+        add(*set, c.name, stUserAppDataIni, c.type, c.before);
+    set->Load();
+    for (int32_t i = 0; i < set->Count(); ++i)
+        EXPECT_EQ(set->Items(i)->Value, cases[i].after) << cases[i].name;
+}
+
+TEST_F(StorageTest, ForeignSectionsAndEntriesSurviveASave) {
+    const auto file = userFileText("[Extra]\nFromUser=1\n[General]\nOld=kept\nWidth=5\n");
+    auto set = store();
+    add(*set, "Width", stUserAppDataIni, varInteger, int32_t{-1});
+    set->Load();
+    set->SetValue(0, int32_t{640});
+    set->Save();
+    EXPECT_EQ(readFile(file), bom + "[Extra]\nFromUser=1\n\n[General]\nOld=kept\nWidth=640\n\n");
+}
+
+TEST_F(StorageTest, FileThatIsNotUtf8IsReplacedByAnEmptyOne) {
+    const auto file = userFileText("[General]\nTitle=\xCF\xF0\xE8\n");
+    auto set = store();
+    add(*set, "Title", stUserAppDataIni, varString, "declared");
+    set->Load();
+    EXPECT_EQ(set->GetValue(0), Variant("declared"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    set->Save();
+    EXPECT_EQ(readFile(file), bom + "[General]\nTitle=declared\n\n");
+
+    // A store deletes such a file even when none of its parameters lives there.
+    const auto program = dir.write("program/conv.ini", "[General]\nx=\xFF\n");
+    auto other = store();
+    add(*other, "Title", stUserAppDataIni, varString, "");
+    other->Load();
+    EXPECT_FALSE(std::filesystem::exists(program));
+}
+
+TEST_F(StorageTest, ValueThatCannotBeConvertedIsSkipped) {
+    auto set = store();
+    const int32_t width = add(*set, "Width", stUserAppDataIni, varInteger, int32_t{-1});
+    add(*set, "Height", stUserAppDataIni, varInteger, int32_t{480});
+    set->SetValue(width, "wide");
+    set->Save();
+    EXPECT_EQ(readFile(userFile(*set)), bom + "[General]\nHeight=480\n\n");
+}
+
+TEST_F(StorageTest, UnreadableFileStopsLoadAndSave) {
+    std::filesystem::create_directories(dir.path() / userRelative());
+    auto set = store();
+    add(*set, "Width", stUserAppDataIni, varInteger, int32_t{-1});
+    EXPECT_THROW(set->Load(), Exception);
+    EXPECT_THROW(set->Save(), Exception);
+}
+
+TEST_F(StorageTest, NullDeviceFindsNothingAndDiscardsWrites) {
+    auto set = store();
+    set->IniFileNames[stCommonDocumentsIni] = "/dev/null";
+    add(*set, "Width", stCommonDocumentsIni, varInteger, int32_t{12});
+    EXPECT_EQ(set->Save(), 0);
+    set->SetValue(0, int32_t{3});
+    EXPECT_EQ(set->Load(), 0);
+    EXPECT_EQ(set->GetValue(0), Variant(int32_t{3}));
+}
+
+TEST_F(StorageTest, CurrentUserRegistryKeepsEveryType) {
+    auto set = store();
+    add(*set, "Text", stCurrentUserRegistry, varString, "a \"b\"", "");
+    add(*set, "Count", stCurrentUserRegistry, varInteger, int32_t{10}, "Sub");
+    add(*set, "Flag", stCurrentUserRegistry, varBoolean, true, "Sub");
+    add(*set, "Ratio", stCurrentUserRegistry, varDouble, 0.5, "Sub");
+    add(*set, "Help", stCurrentUserRegistry, varShortInt, int32_t{0}, "Sub");
+    set->Save();
+    const std::string reg = readFile(dir.path() / "config/registry/HKEY_CURRENT_USER.reg");
+    EXPECT_NE(reg.find("[HKEY_CURRENT_USER\\Software\\Co\\App]\n\"Text\"=\"a \\\"b\\\"\"\n"),
+              std::string::npos)
+        << reg;
+    EXPECT_NE(reg.find("[HKEY_CURRENT_USER\\Software\\Co\\App\\Sub]\n\"Count\"=dword:0000000a\n"
+                       "\"Flag\"=dword:00000001\n\"Ratio\"=\"0.5\"\n"),
+              std::string::npos)
+        << reg;
+    EXPECT_EQ(reg.find("Help"), std::string::npos);
+
+    auto back = store();
+    add(*back, "Text", stCurrentUserRegistry, varString, "", "");
+    add(*back, "Count", stCurrentUserRegistry, varInteger, int32_t{0}, "Sub");
+    add(*back, "Flag", stCurrentUserRegistry, varBoolean, false, "Sub");
+    add(*back, "Ratio", stCurrentUserRegistry, varDouble, 0.0, "Sub");
+    add(*back, "Missing", stCurrentUserRegistry, varString, "kept", "Sub");
+    add(*back, "Wrong", stCurrentUserRegistry, varInteger, int32_t{4}, "");
+    back->Load();
+    EXPECT_EQ(back->GetValue(0), Variant("a \"b\""));
+    EXPECT_EQ(back->GetValue(1), Variant(int32_t{10}));
+    EXPECT_EQ(back->GetValue(2), Variant(true));
+    EXPECT_EQ(back->GetValue(3), Variant(0.5));
+    EXPECT_EQ(back->GetValue(4), Variant("kept"));
+    EXPECT_EQ(back->GetValue(5), Variant(int32_t{4}));
+}
+
+TEST_F(StorageTest, RegistryValueOfTheWrongKindKeepsTheValue) {
+    dir.write("config/registry/HKEY_CURRENT_USER.reg",
+              "[HKEY_CURRENT_USER\\Software\\Co\\App]\n\"Count\"=\"ten\"\n\"Next\"=dword:2\n");
+    auto set = store();
+    add(*set, "Count", stCurrentUserRegistry, varInteger, int32_t{1}, "");
+    add(*set, "Next", stCurrentUserRegistry, varInteger, int32_t{1}, "");
+    set->Load();
+    EXPECT_EQ(set->GetValue(0), Variant(int32_t{1}));
+    EXPECT_EQ(set->GetValue(1), Variant(int32_t{2}));
+}
+
+TEST_F(StorageTest, RegistryThatCannotBeWrittenSkipsOnlyThoseParameters) {
+    dir.write("config/registry", "a file where the registry folder belongs");
+    auto set = store();
+    add(*set, "InRegistry", stCurrentUserRegistry, varInteger, int32_t{1}, "");
+    add(*set, "InFile", stUserAppDataIni, varInteger, int32_t{2});
+    EXPECT_EQ(set->Save(), 0);
+    EXPECT_EQ(readFile(userFile(*set)), bom + "[General]\nInFile=2\n\n");
+}
+
+} // namespace

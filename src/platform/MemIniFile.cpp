@@ -11,8 +11,27 @@ namespace {
 
 constexpr std::string_view bom = "\xEF\xBB\xBF";
 
+size_t sequenceLength(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+}
+
+// One line of valid UTF-8: a line break becomes a blank and a byte that is not part of a valid
+// sequence becomes U+FFFD, so a written file never turns invalid (it would be deleted whole
+// when it is next read).
 std::string singleLine(std::string_view text) {
-    std::string line(text);
+    std::string line;
+    line.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = sequenceLength(static_cast<unsigned char>(text[i]));
+        const std::string_view sequence = text.substr(i, length);
+        if (sequence.size() == length && IsValidUtf8(sequence)) {
+            line.append(sequence);
+            i += length;
+        } else {
+            line.append("\xEF\xBF\xBD");
+            ++i;
+        }
+    }
     for (char& c : line)
         if (c == '\r' || c == '\n')
             c = ' ';

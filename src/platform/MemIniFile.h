@@ -58,7 +58,8 @@ public:
     bool ReadBool(std::string_view section, std::string_view ident, bool defaultValue) const;
 
     // A line break in a section, name or value is written as a blank, so that no write can add
-    // lines (and with them entries or sections) to the file.
+    // lines (and with them entries or sections) to the file; bytes that are not UTF-8 are
+    // written as U+FFFD, so that the file stays readable.
     void WriteString(std::string_view section, std::string_view ident, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view ident, int32_t value);
     void WriteBool(std::string_view section, std::string_view ident, bool value);

@@ -84,6 +84,13 @@ TEST(MemIniFileTest, LineBreaksInAValueCannotAddEntries) {
     EXPECT_FALSE(again->ValueExists("General", "UseOutputFolder"));
 }
 
+TEST(MemIniFileTest, BytesThatAreNotUtf8AreWrittenAsReplacementCharacters) {
+    const auto ini = iniWith("");
+    ini->WriteString("General", "Folder", "/media/caf\xE9/\xD0\xBF\xE2\x82");
+    const auto again = iniWith(ini->GetText());
+    EXPECT_EQ(again->ReadString("General", "Folder", ""), "/media/caf\uFFFD/\u043F\uFFFD\uFFFD");
+}
+
 TEST(MemIniFileTest, InvalidUtf8IsAnEncodingErrorAndChangesNothing) {
     const auto ini = iniWith("[S]\nk=v\n");
     EXPECT_THROW(ini->SetText("[S]\nk=caf\xE9\n"), EEncodingError);

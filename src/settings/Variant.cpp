@@ -176,8 +176,6 @@ std::string Variant::AsString() const {
 
 Variant Variant::AsType(int32_t typeCode) const {
     switch (typeCode) {
-    case varEmpty:
-        return Variant();
     case varDouble:
         return AsDouble();
     case varBoolean:

@@ -57,7 +57,8 @@ public:
     // the C library's current locale. Booleans are "True" and "False".
     std::string AsString() const;
 
-    // The value converted to the kind of a type code; codes that name no kind give an integer.
+    // The value converted to the kind of a parameter type code; every other code (0 included)
+    // gives an integer, as the store handles unknown types as integers.
     Variant AsType(int32_t typeCode) const;
 
     bool operator==(const Variant& other) const = default;

@@ -98,6 +98,7 @@ TEST(TAppParametersTest, RecordConvertsItsDefaultToTheDeclaredKind) {
         {varShortInt, int32_t{0}, int8_t{0}},
         {varDouble, int32_t{2}, 2.0},
         {42, "7", int32_t{7}},
+        {0, Variant(), int32_t{0}},
     };
     for (const auto& c : cases) {
         const TAppParameter record("N", "o", stUserAppDataIni, "S", c.type, c.given, "F.C", "h");

@@ -30,6 +30,9 @@ public:
             message.Result = static_cast<LRESULT>(message.WParam * 2 + message.LParam);
             asked += 1;
             break;
+        case WM_MOVING:
+            moves.append(*reinterpret_cast<const QRect*>(message.LParam));
+            break;
         case WM_DROPFILES:
             for (UINT i = 0; i < DragQueryFileCount(message.WParam); ++i)
                 dropped.append(DragQueryFile(message.WParam, i));
@@ -43,6 +46,7 @@ public:
     bool onGuiThread = true;
     int asked = 0;
     QStringList dropped;
+    QList<QRect> moves;
 };
 
 } // namespace
@@ -117,6 +121,38 @@ private slots:
         QCOMPARE(list.verticalScrollBar()->value(), 0);
         QVERIFY(PostMessage(&list, WM_MOUSEWHEEL, wParam, lParam));
         QTRY_VERIFY(list.verticalScrollBar()->value() > 0);
+    }
+
+    void wheelMessageSentFromWorkerReachesPlainWidget() {
+        QListWidget list;
+        for (int i = 0; i < 200; ++i)
+            list.addItem(QString::number(i));
+        list.resize(200, 100);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QPoint global = list.mapToGlobal(QPoint(50, 50));
+        const WPARAM wParam = WPARAM(static_cast<std::uint16_t>(-240)) << 16;
+        const LPARAM lParam = (LPARAM(global.y() & 0xFFFF) << 16) | (global.x() & 0xFFFF);
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            SendMessage(&list, WM_MOUSEWHEEL, wParam, lParam);
+            done = true;
+        });
+        QTRY_VERIFY(done.load());
+        worker.join();
+        QVERIFY(list.verticalScrollBar()->value() > 0);
+    }
+
+    void moveBecomesMovingMessageWithTheNewFrame() {
+        TProbeForm form;
+        form.resize(200, 200);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.moves.clear();
+        form.move(120, 80);
+        QTRY_VERIFY(!form.moves.isEmpty());
+        QCOMPARE(form.moves.last(), form.frameGeometry());
+        QCOMPARE(form.moves.last().topLeft(), QPoint(120, 80));
     }
 
     void droppedFilesBecomeDropMessage() {

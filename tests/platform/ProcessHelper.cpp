@@ -39,8 +39,11 @@ int main(int argc, char** argv) {
     const std::string arg = argc > 2 ? argv[2] : "";
     if (mode == "exit")
         return std::atoi(arg.c_str());
-    if (mode == "signal")
+    if (mode == "signal") {
+        // Sanitizers catch SIGSEGV; the test wants the signal's own default end.
+        ::signal(std::atoi(arg.c_str()), SIG_DFL);
         ::raise(std::atoi(arg.c_str()));
+    }
     if (mode == "stderr")
         writeAll(2, arg);
     if (mode == "stdout")

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QPointer>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QWidget>
 
@@ -24,6 +25,12 @@ bool readFormResourceNumber(const QObject* component, const QByteArray& name, lo
     bool ok = false;
     value = text.trimmed().toLong(&ok);
     return ok;
+}
+
+// A splitter holds the panes it separates here, so it is a container like a panel.
+bool isWindowed(const QWidget* widget) {
+    return qobject_cast<const QSplitter*>(widget) ||
+           InheritsVcl(widget, QStringLiteral("TWinControl"));
 }
 
 bool isControl(const QWidget* widget) {
@@ -43,7 +50,7 @@ QWidget* controlAtPos(QWidget* parent, const QPoint& local, bool allowDisabled,
             continue;
         if (!allowDisabled && !child->isEnabled())
             continue;
-        if (!allowWinControls && InheritsVcl(child, QStringLiteral("TWinControl")))
+        if (!allowWinControls && isWindowed(child))
             continue;
         return child;
     }
@@ -231,7 +238,7 @@ QWidget* DeepestControlAt(QWidget* control, const QPoint& screenPoint, bool allo
         return nullptr;
     QWidget* c =
         controlAtPos(control, control->mapFromGlobal(screenPoint), allowDisabled, allowWinControls);
-    if (c && InheritsVcl(c, QStringLiteral("TWinControl"))) {
+    if (c && isWindowed(c)) {
         if (QWidget* deeper = DeepestControlAt(c, screenPoint, allowDisabled, allowWinControls))
             c = deeper;
     }

@@ -1,0 +1,202 @@
+#include "KorvexUnit1.h"
+#include "KorvexUnit2.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Counts the window messages (custom events) that reach a form.
+class TMessageCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() >= QEvent::User)
+            ++count;
+        return false;
+    }
+};
+
+class TShowCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            ++count;
+        return false;
+    }
+};
+
+struct TAppend {
+    bool line; // AddLine, else AddText
+    std::string text;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<TAppend>)
+
+class LogWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        Form1 = new TForm1;
+        Form2 = new TForm2;
+    }
+    void cleanup() {
+        delete Form2;
+        delete Form1;
+    }
+
+    void drainRules_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<std::vector<TAppend>>("appends");
+        QTest::addColumn<QString>("after");
+        using V = std::vector<TAppend>;
+        QTest::newRow("two lines, one memo update")
+            << QString() << V{{true, "A"}, {true, "B"}} << QStringLiteral("A\nB");
+        QTest::newRow("text on an empty memo")
+            << QString() << V{{false, "X"}} << QStringLiteral("X");
+        QTest::newRow("text ending in a break leaves an empty last line")
+            << QStringLiteral("L") << V{{false, "ABC\n"}} << QStringLiteral("LABC\n");
+        QTest::newRow("text continues the empty last line")
+            << QStringLiteral("LABC\n") << V{{false, "D"}} << QStringLiteral("LABC\nD");
+        QTest::newRow("text beginning with a break")
+            << QStringLiteral("L") << V{{false, "\nY"}} << QStringLiteral("L\nY");
+        QTest::newRow("line then text before the GUI runs")
+            << QStringLiteral("L") << V{{true, "A"}, {false, "B"}} << QStringLiteral("L\nAB");
+        QTest::newRow("text then line drained by the text rule")
+            << QStringLiteral("L") << V{{false, "x"}, {true, "A"}} << QStringLiteral("Lx\nA");
+        QTest::newRow("CR LF written by the program")
+            << QStringLiteral("L") << V{{true, "A\r\nB"}} << QStringLiteral("L\nA\nB");
+        QTest::newRow("blank line")
+            << QStringLiteral("L") << V{{true, "\n"}} << QStringLiteral("L\n\n");
+        QTest::newRow("empty appends change nothing")
+            << QStringLiteral("L") << V{{true, ""}, {false, ""}} << QStringLiteral("L");
+    }
+    void drainRules() {
+        QFETCH(QString, before);
+        QFETCH(std::vector<TAppend>, appends);
+        QFETCH(QString, after);
+        Form2->Memo1->setPlainText(before);
+        for (const TAppend& append : appends)
+            append.line ? Form2->AddLine(append.text) : Form2->AddText(append.text);
+        QCOMPARE(Form2->Memo1->toPlainText(), before); // nothing before the GUI thread runs
+        QApplication::processEvents();
+        QCOMPARE(Form2->Memo1->toPlainText(), after);
+    }
+
+    void emptyAppendsPostNothing() {
+        TMessageCounter counter;
+        Form2->installEventFilter(&counter);
+        Form2->AddLine("");
+        Form2->AddText("");
+        QApplication::processEvents();
+        QCOMPARE(counter.count, 0);
+        Form2->AddLine("A");
+        Form2->AddText("B");
+        QApplication::processEvents();
+        QCOMPARE(counter.count, 2);
+    }
+
+    void caretGoesToTheEnd() {
+        Form2->Memo1->setPlainText(QStringLiteral("first\nsecond"));
+        QTextCursor start = Form2->Memo1->textCursor();
+        start.movePosition(QTextCursor::Start);
+        Form2->Memo1->setTextCursor(start);
+        Form2->AddLine("third");
+        QApplication::processEvents();
+        QCOMPARE(Form2->Memo1->textCursor().position(), Form2->Memo1->toPlainText().size());
+        // A line message that finds the buffer already drained still moves the caret.
+        Form2->Memo1->setTextCursor(start);
+        Form2->AddText("x");
+        Form2->AddLine("y");
+        QApplication::processEvents();
+        QCOMPARE(Form2->Memo1->toPlainText(), QStringLiteral("first\nsecond\nthirdx\ny"));
+        QCOMPARE(Form2->Memo1->textCursor().position(), Form2->Memo1->toPlainText().size());
+    }
+
+    void clearWhileTextIsPending() {
+        Form2->Memo1->setPlainText(QStringLiteral("old"));
+        Form2->AddLine("new");
+        Form2->N1->trigger();
+        QCOMPARE(Form2->Memo1->toPlainText(), QString());
+        QApplication::processEvents();
+        QCOMPARE(Form2->Memo1->toPlainText(), QStringLiteral("new"));
+    }
+
+    void showDelayedRestartsItsWait() {
+        TShowCounter shows;
+        Form2->installEventFilter(&shows);
+        QVERIFY(!Form2->isVisible());
+        Form2->ShowDelayed(1000);
+        QTest::qWait(300);
+        Form2->ShowDelayed(1000);
+        QVERIFY(Form2->TimerShow->remainingTime() > 900); // the wait began again
+        QVERIFY(!Form2->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 5000);
+        QVERIFY(!Form2->TimerShow->isActive());
+        QTest::qWait(50);
+        QCOMPARE(shows.count, 1);
+    }
+
+    void ownedByTheMainWindow() {
+        QVERIFY(Form2->windowHandle());
+        QCOMPARE(Form2->windowHandle()->transientParent(), Form1->windowHandle());
+    }
+
+    // Which message drains the buffer decides where line breaks fall, so the check looks at the
+    // text without them: every entry, whole, each thread's in its order.
+    void manyThreadsLoseNothingAndKeepOrder() {
+        constexpr int threads = 8;
+        constexpr int appends = 3000;
+        std::atomic<int> running{threads};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([t, &running] {
+                for (int i = 0; i < appends; ++i) {
+                    const std::string entry = std::to_string(t) + ":" + std::to_string(i) + ";";
+                    if (i % 3 == 0)
+                        Form2->AddLine(entry);
+                    else
+                        Form2->AddText(entry);
+                }
+                --running;
+            });
+        while (running > 0)
+            QApplication::processEvents();
+        for (std::thread& worker : workers)
+            worker.join();
+        QApplication::processEvents();
+
+        QString text = Form2->Memo1->toPlainText();
+        text.remove(QLatin1Char('\n'));
+        qsizetype expectedBytes = 0;
+        for (int t = 0; t < threads; ++t)
+            for (int i = 0; i < appends; ++i)
+                expectedBytes += QString::number(t).size() + QString::number(i).size() + 2;
+        QCOMPARE(text.size(), expectedBytes);
+
+        std::vector<int> next(threads, 0);
+        for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList parts = entry.split(QLatin1Char(':'));
+            QCOMPARE(parts.size(), 2);
+            const int t = parts[0].toInt();
+            QCOMPARE(parts[1].toInt(), next[t]);
+            ++next[t];
+        }
+        for (int t = 0; t < threads; ++t)
+            QCOMPARE(next[t], appends);
+    }
+};
+
+QTEST_MAIN(LogWindowTest)
+#include "LogWindowTest.moc"

@@ -1,5 +1,7 @@
 #include "VclClass.h"
 
+#include "MessageTarget.h"
+
 #include <QAction>
 #include <QHash>
 #include <QMenu>
@@ -111,8 +113,10 @@ QString actionClass(const QAction* action) {
     return QStringLiteral("TAction");
 }
 
-// The VCL class of the Qt classes from `meta` upwards.
+// The VCL class of the Qt classes from `meta` upwards; a form is a TForm whatever its Qt base.
 QString qtClassFrom(const QObject* component, const QMetaObject* meta) {
+    if (dynamic_cast<const TMessageTarget*>(component))
+        return QStringLiteral("TForm");
     for (; meta; meta = meta->superClass()) {
         if (qstrcmp(meta->className(), "QAction") == 0)
             return actionClass(static_cast<const QAction*>(component));

@@ -34,6 +34,11 @@ public:
     QTimer* TimerShow;
 };
 
+// A form over a plain widget is a TForm all the same.
+class TWidgetForm : public TFormBase<QWidget> {
+    Q_OBJECT
+};
+
 class TOtherForm : public TFormBase<QDialog> {
     Q_OBJECT
 public:
@@ -132,6 +137,7 @@ private slots:
             {"TProbeForm", "TProbeForm", true},     {"TProbeForm", "TWinControl", true},
             {"ListViewPresets", "TListView", true}, {"MenuItemAdd", "TControl", false},
             {"MenuItemAdd", "TComponent", true},    {"PanelTop", "TCustomGroupBox", false},
+            {"WidgetForm", "TForm", true},          {"WidgetForm", "TPanel", false},
         };
         for (const auto& [name, vcl, inherits] : rows)
             QTest::newRow((std::string(name) + " " + vcl).c_str())
@@ -142,8 +148,12 @@ private slots:
         QFETCH(QString, vclClass);
         QFETCH(bool, inherits);
         TProbeForm form;
-        QObject* object =
-            component == QStringLiteral("TProbeForm") ? &form : FindComponent(&form, component);
+        TWidgetForm widgetForm;
+        QObject* object = component == QStringLiteral("TProbeForm") ? &form
+                          : component == QStringLiteral("WidgetForm")
+                              ? &widgetForm
+                              : FindComponent(&form, component);
+        QVERIFY(object);
         QCOMPARE(InheritsVcl(object, vclClass), inherits);
     }
 

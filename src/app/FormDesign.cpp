@@ -71,10 +71,15 @@ void applyToWidget(QWidget* form, QWidget* widget) {
 }
 
 void applyToAction(QWidget* form, QAction* action) {
-    if (action->property("defaultItem").toBool())
+    if (action->property("defaultItem").toBool()) {
         for (QObject* user : action->associatedObjects())
             if (auto* menu = qobject_cast<QMenu*>(user))
                 menu->setDefaultAction(action);
+        // A menu's default item shows in bold, as it does on the desktop the design comes from.
+        QFont bold = action->font();
+        bold.setBold(true);
+        action->setFont(bold);
+    }
     // The action list's shortcuts work anywhere in the form.
     if (!action->shortcut().isEmpty() && VclClassName(action) == QStringLiteral("TAction"))
         form->addAction(action);

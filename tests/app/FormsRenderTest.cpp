@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -112,6 +113,14 @@ private slots:
         form.LabelProgressbar2->setText(QStringLiteral("21% [1:05/5:10] (/home/user/отпуск.mp4)"));
         form.ListBoxResults->addItem(QStringLiteral("/home/user/Видео/отпуск_h264.mp4"));
         renderAndCheck(&form, QStringLiteral("TForm1.png"));
+        for (QMenu* menu : {form.PopupMenuSource, form.PopupMenu1, form.PopupMenuResults,
+                            form.PopupMenuAfterAll, form.PopupMenuHelp}) {
+            menu->ensurePolished();
+            menu->adjustSize();
+            QVERIFY(menu->grab().save(
+                QDir(renderDir())
+                    .filePath(QStringLiteral("TForm1.%1.png").arg(menu->objectName()))));
+        }
         Form1 = nullptr;
     }
 

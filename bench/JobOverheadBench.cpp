@@ -1,0 +1,51 @@
+// One job of a trivial profile through the job runner, against the same script run by /bin/sh
+// directly. bench/job_overhead.sh prints the ratio of the two.
+#include "Appstrings.h"
+#include "Process.h"
+#include "Transcoder.h"
+
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const char* const Script = "#!/bin/sh\n: \"/media/clip.mp4\" \"/out\"\n";
+
+void BM_JobThroughTheRunner(benchmark::State& state) {
+    if (Appstrings.Count() == 0)
+        FillAppStrings();
+    TTranscoder transcoder;
+    auto* profile = new TKXProfile;
+    profile->Titles.Add(new TKXPLocalizedString{"EN", "Trivial"});
+    profile->Script = ": \"{I}\" \"{OP}\"\n";
+    profile->ResultFileNames = {"{OP}/{IN}.out"};
+    transcoder.Profiles->Add(profile);
+    std::vector<std::string> results;
+    for (auto _ : state)
+        if (transcoder.Transcode("/media/clip.mp4", "/out", 0, results) != 0)
+            state.SkipWithError("job failed");
+}
+BENCHMARK(BM_JobThroughTheRunner)->UseRealTime()->MinTime(2.0);
+
+void BM_SameScriptWithShellDirectly(benchmark::State& state) {
+    const std::string path = "/tmp/korvex-bench-script-" + std::to_string(::getpid()) + ".sh";
+    std::ofstream(path) << Script;
+    char buffer[256];
+    for (auto _ : state) {
+        int error = 0;
+        Process child = Process::Start({"/bin/sh", path}, error);
+        while (child.Read(buffer, sizeof buffer) > 0) {
+        }
+        std::uint32_t code = 1;
+        if (!child.Wait(code) || code != 0)
+            state.SkipWithError("script failed");
+    }
+    ::unlink(path.c_str());
+}
+BENCHMARK(BM_SameScriptWithShellDirectly)->UseRealTime()->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -180,6 +180,27 @@ private slots:
         Form1 = nullptr;
     }
 
+    // A window manager may refuse to activate the window: the turn delivered again then takes
+    // the ordinary path instead of being delivered again and again.
+    void aTurnIsDeliveredAgainOnlyOnce() {
+        TForm1 other;
+        TForm1 form;
+        fill(form.ListBox1, 200);
+        form.show();
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QWidget* const controls[] = {form.ListBox1};
+        bool handled = false;
+        RouteMouseWheel(&form, 0, -120, centreOf(form.ListBox1), handled, controls, 1);
+        QVERIFY(handled);
+        QVERIFY(!form.isActiveWindow()); // the activation has not arrived yet
+        bool again = false;
+        RouteMouseWheel(&form, 0, -120, centreOf(form.ListBox1), again, controls, 1);
+        QVERIFY(!again);
+        QApplication::processEvents();
+    }
+
     void nothingIsRoutedWithoutControls() {
         TForm1 form;
         form.show();

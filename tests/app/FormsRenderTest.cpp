@@ -113,6 +113,16 @@ private slots:
         form.LabelProgressbar2->setText(QStringLiteral("21% [1:05/5:10] (/home/user/отпуск.mp4)"));
         form.ListBoxResults->addItem(QStringLiteral("/home/user/Видео/отпуск_h264.mp4"));
         renderAndCheck(&form, QStringLiteral("TForm1.png"));
+        // At the smallest height the panels' minimums allow, every step still fits.
+        form.resize(form.minimumWidth(), 165 + 3 + 200 + 3 + 162);
+        form.SplitterTop->setSizes({165, 200});
+        form.SplitterBottom->setSizes({368, 162});
+        QApplication::processEvents();
+        QStringList problems;
+        collectProblems(&form, problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QVERIFY(
+            form.grab().save(QDir(renderDir()).filePath(QStringLiteral("TForm1.smallest.png"))));
         for (QMenu* menu : {form.PopupMenuSource, form.PopupMenu1, form.PopupMenuResults,
                             form.PopupMenuAfterAll, form.PopupMenuHelp}) {
             menu->ensurePolished();

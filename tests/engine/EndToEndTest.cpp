@@ -187,8 +187,7 @@ TEST_F(EndToEndTest, StopAtTheFirstReportEndsTheJobAndItsTools) {
     EXPECT_EQ(childrenOfThisProcess(), 0);
     // The second pass, the script's later command, never ran.
     EXPECT_FALSE(fs::exists(results.at(0)));
-    for (const auto& entry : fs::directory_iterator(temp.path()))
-        EXPECT_NE(entry.path().filename().string().rfind("KXScript", 0), 0u) << entry.path();
+    EXPECT_TRUE(tempIsEmpty()); // the script, and the pass log that the script's trap removes
 }
 
 TEST_F(EndToEndTest, HostileFileNamesConvertAndRunNothingElse) {

@@ -17,9 +17,11 @@ TForm1::TForm1(QWidget* owner) : TFormBase<QWidget>(owner) {
     new TFormMouseWheelHook(
         this, [this](QObject* sender, TShiftState shift, int delta, const QPoint& pos,
                      bool& handled) { FormMouseWheel(sender, shift, delta, pos, handled); });
+    ConstructMainWindow();
 }
 
 TForm1::~TForm1() {
+    DestroyMainWindow();
     if (Form1 == this)
         Form1 = nullptr;
 }

@@ -2,13 +2,28 @@
 
 #include "FormBase.h"
 #include "MouseWheelHook.h"
+#include "OutputDecoder.h"
+#include "ReadyFiles.h"
+#include "Transcoder.h"
+#include "TranscoderCallBack.h"
 #include "ui_KorvexUnit1.h"
 
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+class QCloseEvent;
+class QMouseEvent;
+class QProgressBar;
+class QResizeEvent;
+class QShowEvent;
 class TOpenDialog;
+class TTaskbar;
 
 // The main window: sources, profiles, the start button with the progress bars, results and the
 // after-all choice, in the numbered steps of its labels.
-class TForm1 : public TFormBase<QWidget>, public Ui_TForm1 {
+class TForm1 : public TFormBase<QWidget>, public Ui_TForm1, public TTranscoderCallBack {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* owner = nullptr);
@@ -23,8 +38,167 @@ public:
     TOpenDialog* OpenDialog1;
     QObject* ApplicationEvents1;
 
+    bool ReportProgress(int percent) override;
+    void ReportOutput(std::string text) override;
+    void Dispatch(TMessage& message) override;
+
+    // Lifecycle.
+    void FormShow(QObject* sender);
+    void FormCloseQuery(QObject* sender, bool& canClose);
+    void FormClose(QObject* sender);
+    void ApplyLanguage(const std::string& code);
+
+    // Batch.
+    void ButtonProcessClick(QObject* sender);
+    bool ChooseOutputFolder();
+    void SetIdleState(bool idle);
+    void CountCheckedProfiles();
+
+    // Progress display.
+    void UpdateProcessCaption();
+    QString FitTextToBar(QProgressBar* bar, const QString& text, bool cutAfterHead, int headLength,
+                         int tailLength);
+
+    // Source and profile lists.
+    void UpdateSourceButtons();
+    void UpdateProfileButtons();
+    void ListBox1Click(QObject* sender);
+    void ButtonDeleteDragDrop(QObject* source);
+    void ListBox1DragDrop(QObject* source, QPoint drop);
+    void ListBox1EndDrag(bool accepted, QPoint screenPoint);
+    void ActionAddSourceExecute(QObject* sender);
+    void ActionDeleteSourceExecute(QObject* sender);
+    void ActionClearSrcExecute(QObject* sender);
+    void ActionPlayExecute(QObject* sender);
+    void ActionInfoExecute(QObject* sender);
+    void PopupMenuSourcePopup(QObject* sender);
+    void PopupMenu1Popup(QObject* sender);
+    void N1Click(QObject* sender);
+    void N2Click(QObject* sender);
+    void MItemExpandAllClick(QObject* sender);
+    void MItemCollapseAllClick(QObject* sender);
+    void MItemHideClick(QObject* sender);
+    void N12Click(QObject* sender);
+    void ListViewPresetsItemChecked(int item);
+    void CheckBoxResultFolderClick(QObject* sender);
+    void Button1Click(QObject* sender);
+    void CheckBoxWindowClick(QObject* sender);
+    void ApplicationEvents1Minimize(QObject* sender);
+    void ApplicationEvents1Restore(QObject* sender);
+    int SplitterBottomCanResize(int height) const;
+    int SplitterTopCanResize(int height) const;
+
+    // Results list.
+    void RefreshResults();
+    void FormResize(QObject* sender);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void CreateNonVisualComponents();
+
+    // What the worker reads of one profile row and of one source row with the output folder.
+    struct TProfileRow {
+        bool Exists = false;
+        bool Checked = false;
+        int ProfileIndex = -1;
+        std::string Caption;
+    };
+    struct TSourceRow {
+        bool Exists = false;
+        std::string Source;
+        bool UseFolder = false;
+        std::string Folder;
+    };
+
+    // Constructor steps after the design is built, in their order.
+    void ConstructMainWindow();
+    void InitialiseFields();
+    void CreateTranscoder();
+    void LoadProfiles();
+    void BuildProfileList();
+    void AddProfileItem(int profileIndex, int groupId);
+    void AddCommandLineFiles();
+    void ResetAfterAllChoice();
+    void ShowCustomAfterAction();
+    void ShowPowerActions();
+    void ConnectHandlers();
+    void CreateTaskbar();
+    void DestroyMainWindow();
+    void ShowCommandLineHelp(QWidget* form);
+    static void SetPanelHeight(QWidget* panel, int height);
+
+    // Batch worker.
+    bool CheckOutputFolder();
+    void StartBatch();
+    void JoinWorker();
+    void StopWorker();
+    void ProcessThreadProc();
+    void ProcessAll();
+    bool RunJob(int job, int row, int file, const TProfileRow& profile, const TSourceRow& source,
+                int& profileStart, int& batchStart);
+    bool AskAfterFailedJob(const std::string& source, const std::string& caption);
+    void PostProfileMail(int profileStart);
+    int ReadyFilesCount();
+    TProfileRow ReadProfileRow(int row);
+    TSourceRow ReadSourceRow(int row);
+    void WMStartOrQuit(TMessage& message);
+    void WMJobErrorPrompt(TMessage& message);
+
+    // Progress display.
+    void WMJobStart(TMessage& message);
+    void WMJobProgress(TMessage& message);
+    void WMProcessingDone(TMessage& message);
+
+    // Source list.
+    int SelectedSourceRow() const;
+    int SourceRowAt(QPoint point) const;
+    void DeleteDraggedRow();
+    void ActOnSelectedSource(void (TForm1::*action)(const QString&));
+    void SetAllTicks(bool ticked);
+    void ChangeAllGroupStates(unsigned flag, bool set);
+    void WMDropFiles(TMessage& message);
+    void WMMoveSize(TMessage& message);
+    bool SourceListEvent(QEvent* event);
+    bool DeleteButtonEvent(QEvent* event);
+    void ListBox1MouseDown(QMouseEvent* event);
+    bool ListBox1MouseMove(QMouseEvent* event);
+
+    // Results list and the features built later.
+    void FillResultsList();
+    void WMResultsChanged(TMessage& message);
+    void WMSendResults(TMessage& message);
+    void WMShowResultFolders(TMessage& message);
+    void RunAfterAllAction();
+    void PlayFile(const QString& file);
+    void ShowFileInfo(const QString& file);
+
+    std::atomic<bool> StopRequested{false};
+    bool IsIdle = false;
+    int JobPasses = 0;
+    int PassIndex = 0;
+    int LastProgress = 0;
+    int CheckedProfileCount = 0;
+    QPoint DragStartPoint;
+    std::unique_ptr<TReadyFiles> ReadyFiles;
+    double JobStartTime = 0;
+    double TotalStartTime = 0;
+    QString CurrentProfileTitle;
+    QString CurrentFileName;
+
+    TTaskbar* Taskbar1 = nullptr;
+    // The job runner, owned here and reached through the global pointer.
+    std::unique_ptr<TTranscoder> FTranscoder;
+    std::thread FWorker;
+    std::atomic<bool> FWorkerEnded{true};
+    // Worker only: the tool's output between two chunks.
+    TOutputDecoder FOutputDecoder;
+    bool FDragPending = false;
 };
 
 extern TForm1* Form1;

@@ -1,0 +1,25 @@
+#include "KorvexApplication.h"
+
+#include <QMessageBox>
+
+TKorvexApplication::TKorvexApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Korvex"));
+    // The main window ends the program when it closes, not the last window.
+    setQuitOnLastWindowClosed(false);
+}
+
+bool TKorvexApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowException(error.what());
+    } catch (...) {
+        ShowException("");
+    }
+    return false;
+}
+
+void ShowException(const std::string& message) {
+    QMessageBox::critical(nullptr, QApplication::applicationName(),
+                          QString::fromStdString(message));
+}

@@ -1,0 +1,50 @@
+#include "LanguageChoice.h"
+
+#include "Appstrings.h"
+#include "Parameters.h"
+#include "Paths.h"
+#include "StringUtils.h"
+
+#include <cstdlib>
+
+std::string LanguageFileName(const std::string& code) {
+    return ExecutableDir() + "/Data/Korvex." + code + ".ini";
+}
+
+std::string SystemLanguageCode() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        const std::string locale = value;
+        if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0 || locale.size() < 2) {
+            return "";
+        }
+        return UpperCase(locale.substr(0, 2));
+    }
+    return "";
+}
+
+void ChooseLanguage() {
+    const std::string system = SystemLanguageCode();
+    if (!system.empty()) {
+        LanguageCode = system;
+    }
+    const std::string forced = MainParameters->GetValue(ForceLanguageID).AsString();
+    if (!forced.empty()) {
+        LanguageCode = UpperCase(forced);
+    }
+    if (FileExists(LanguageFileName(LanguageCode))) {
+        return;
+    }
+    if (LanguageCode == "UK" || LanguageCode == "BE") {
+        LanguageCode = "RU";
+    } else if (LanguageCode == "US") {
+        LanguageCode = "EN";
+    }
+    if (FileExists(LanguageFileName(LanguageCode)) || LanguageCode == "RU") {
+        return;
+    }
+    LanguageCode = "EN";
+}

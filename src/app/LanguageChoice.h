@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// The interface language: chosen once at start-up from the locale or the command line.
+
+// Data/<program>.<code>.ini beside the executable.
+std::string LanguageFileName(const std::string& code);
+// The two-letter code of the locale's language (LC_ALL, LC_MESSAGES, LANG); empty for C, POSIX
+// or nothing.
+std::string SystemLanguageCode();
+// Sets LanguageCode from the locale, the forced language and the language files present.
+void ChooseLanguage();

@@ -1,0 +1,104 @@
+// The progress display of the main window: both bars with their texts, the taskbar value and
+// the start button's caption, driven by the batch worker's messages.
+#include "KorvexUnit1.h"
+
+#include "Appstrings.h"
+#include "Component.h"
+#include "MainWindowMessages.h"
+#include "Parameters.h"
+#include "ProgressText.h"
+#include "StringUtils.h"
+#include "Taskbar.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+void TForm1::UpdateProcessCaption() {
+    SavedProcessCaption =
+        StringReplaceAll(Appstrings.Strings(0), "%d", std::to_string(CheckedProfileCount));
+}
+
+QString TForm1::FitTextToBar(QProgressBar* bar, const QString& text, bool cutAfterHead,
+                             int headLength, int tailLength) {
+    const int limit = bar->contentsRect().width() * 5 / 6;
+    const QFontMetrics metrics = fontMetrics();
+    return FitTextToWidth(
+        text, cutAfterHead, headLength, tailLength, limit,
+        [&metrics](const QString& shown) { return metrics.horizontalAdvance(shown); });
+}
+
+void TForm1::WMJobStart(TMessage& message) {
+    const int job = static_cast<int>(message.WParam);
+    const int profileRow = static_cast<int>((static_cast<quint32>(message.LParam) >> 16) & 0xFFFF);
+    const int fileRow = static_cast<int>(static_cast<quint32>(message.LParam) & 0xFFFF);
+    if (fileRow < ListBox1->count()) {
+        ListBox1->setCurrentRow(fileRow);
+        CurrentFileName = ListBox1->item(fileRow)->text();
+        ProgressbarTotal->setValue(BatchStartPosition(job, ListBox1->count(), CheckedProfileCount));
+        SetTag(ProgressbarTotal, ProgressbarTotal->value());
+        Taskbar1->SetProgressValue(ProgressbarTotal->value());
+        JobStartTime = Now();
+    }
+    if (profileRow < ListViewPresets->ItemCount()) {
+        ListViewPresets->SetSelected(profileRow);
+        CurrentProfileTitle = ListViewPresets->ItemCaption(profileRow);
+        ProgressBar1->setValue(0);
+        JobStartTime = Now();
+    }
+}
+
+void TForm1::WMJobProgress(TMessage& message) {
+    const auto value = message.LParam;
+    if (value < 0 || value > 100) {
+        return;
+    }
+    const int percent = static_cast<int>(value);
+    ProgressBar1->setValue(percent);
+    const QString jobHead =
+        QStringLiteral("%1% [%2/%3] - ")
+            .arg(ProgressBar1->value())
+            .arg(Q(ElapsedText(JobStartTime)), Q(EstimatedTotalText(JobStartTime, percent)));
+    LabelProgressbar1->setText(FitTextToBar(ProgressBar1, jobHead + CurrentProfileTitle, false,
+                                            static_cast<int>(jobHead.size()), 0));
+
+    const int total =
+        BatchPosition(Tag(ProgressbarTotal), percent, ListBox1->count(), CheckedProfileCount);
+    ProgressbarTotal->setValue(total);
+    const QString totalHead =
+        QStringLiteral("%1% [%2/%3] (")
+            .arg(ProgressbarTotal->value())
+            .arg(Q(ElapsedText(TotalStartTime)), Q(EstimatedTotalText(TotalStartTime, total)));
+    LabelProgressbar2->setText(FitTextToBar(ProgressbarTotal,
+                                            totalHead + CurrentFileName + QStringLiteral(")"), true,
+                                            static_cast<int>(totalHead.size()), 1));
+    Taskbar1->SetProgressValue(ProgressbarTotal->value());
+}
+
+void TForm1::WMProcessingDone(TMessage&) {
+    JoinWorker();
+    SetIdleState(true);
+    LabelProgressbar1->clear();
+    LabelProgressbar2->clear();
+    if (StopRequested) {
+        ProgressBar1->setValue(0);
+        ProgressbarTotal->setValue(0);
+    }
+    Taskbar1->SetProgressState(TTaskBarProgressState::None);
+    RefreshResults();
+    if (MainParameters->GetValue(ExitAfterID).AsInteger() == 1) {
+        PostMessage(this, WM_START_OR_QUIT, 1, 0);
+    }
+    if (!StopRequested) {
+        RunAfterAllAction();
+    }
+}

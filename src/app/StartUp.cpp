@@ -1,0 +1,67 @@
+#include "StartUp.h"
+
+#include "Appstrings.h"
+#include "KorvexApplication.h"
+#include "KorvexUnit1.h"
+#include "KorvexUnit2.h"
+#include "KorvexUnit3.h"
+#include "LanguageChoice.h"
+#include "LanguageFiles.h"
+#include "Parameters.h"
+#include "StyleManager.h"
+#include "Termination.h"
+
+namespace {
+
+void CreateWindows() {
+    Form1 = new TForm1();
+    Form2 = new TForm2(Form1);
+    // The help window exists only so that its texts reach the default language file.
+    Form3 = new TForm3();
+    SaveDefaultLanguageFile(false);
+    Form3->setAttribute(Qt::WA_DeleteOnClose);
+    Form3->close();
+    Form3 = nullptr;
+    Form1->ApplyLanguage(LanguageCode);
+}
+
+void StartUp(const std::vector<std::string>& arguments) {
+    DeclareMainParameters();
+    MainParameters->Load();
+    // A bad option or a missing value only ends the parsing; the user is not told.
+    MainParameters->ParseCommandLine(arguments);
+    DeclareDataParameters();
+    DataParameters->Load();
+    FillAppStrings();
+    ChooseLanguage();
+    TStyleManager::TrySetStyle(QStringLiteral("Aqua Light Slate"));
+    CreateWindows();
+}
+
+void DestroyWindows() {
+    delete Form2;
+    Form2 = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+}
+
+} // namespace
+
+int RunProgram(TKorvexApplication& application, const std::vector<std::string>& arguments) {
+    ClearTerminationRequest();
+    try {
+        StartUp(arguments);
+        // The loop shows the main window as it starts, unless the program is to end at once.
+        if (!TerminationRequested()) {
+            Form1->show();
+        }
+        application.exec();
+    } catch (const std::exception& error) {
+        ShowException(error.what());
+    } catch (...) {
+        ShowException("");
+    }
+    MainParameters.reset();
+    DestroyWindows();
+    return 0;
+}

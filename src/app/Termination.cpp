@@ -1,0 +1,26 @@
+#include "Termination.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <atomic>
+
+namespace {
+std::atomic<bool> Requested{false};
+}
+
+void RequestTermination() {
+    Requested = true;
+    // Queued, so that a request made before the loop starts ends the loop when it starts; exit
+    // rather than quit, which would close the windows and so save the settings.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+bool TerminationRequested() {
+    return Requested;
+}
+
+void ClearTerminationRequest() {
+    Requested = false;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// The application's request to terminate: the message loop ends as soon as it runs (or at once
+// when it runs already), without closing the windows, so nothing is saved.
+void RequestTermination();
+bool TerminationRequested();
+// A new run of the program begins without a request.
+void ClearTerminationRequest();

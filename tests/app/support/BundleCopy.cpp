@@ -1,0 +1,137 @@
+#include "BundleCopy.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+BundleCopy::BundleCopy() : dir_(root_.path() / "bundle"), home_(root_.path() / "home") {
+    const fs::path source = KORVEX_BUNDLE_BUILD_DIR;
+    fs::create_directories(dir_ / "ffmpeg" / "bin");
+    fs::create_directories(home_ / ".config");
+    fs::create_directories(root_.path() / "tmp");
+    fs::create_directories(Work());
+    fs::copy_file(source / "Korvex", dir_ / "Korvex");
+    fs::copy(source / "Profiles", dir_ / "Profiles", fs::copy_options::recursive);
+    fs::copy(source / "Data", dir_ / "Data", fs::copy_options::recursive);
+    for (const auto& tool : fs::directory_iterator(source / "ffmpeg" / "bin")) {
+        fs::copy(tool.path(), dir_ / "ffmpeg" / "bin" / tool.path().filename(),
+                 fs::copy_options::copy_symlinks);
+    }
+}
+
+fs::path BundleCopy::SettingsFile() const {
+    return home_ / ".config" / "Ostrel Software" / "Transcoder" / "Korvex.ini";
+}
+
+void BundleCopy::AddProfileFile(const std::string& name, const std::string& xml) const {
+    std::ofstream(dir_ / "Profiles" / name, std::ios::binary) << xml;
+}
+
+void BundleCopy::RemoveShippedProfiles() const {
+    fs::remove_all(dir_ / "Profiles");
+    fs::create_directories(dir_ / "Profiles");
+}
+
+BundleCopy::Result BundleCopy::Run(const std::vector<std::string>& args, int timeoutMs,
+                                   const std::map<std::string, std::string>& env) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const std::map<std::string, std::string> fixed = {
+        {"HOME", home_.string()},
+        {"XDG_CONFIG_HOME", (home_ / ".config").string()},
+        {"XDG_DATA_HOME", (home_ / ".local" / "share").string()},
+        {"XDG_CONFIG_DIRS", (home_ / "etc-xdg").string()},
+        {"TMPDIR", (root_.path() / "tmp").string()},
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"LANG", "C.UTF-8"},
+        // Desktop services are out of reach unless a test brings its own bus.
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_.path() / "no-bus").string()},
+        {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (root_.path() / "no-bus").string()},
+    };
+    for (const auto& [key, value] : fixed) {
+        environment.insert(Q(key), Q(value));
+    }
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+    for (const auto& [key, value] : env) {
+        environment.insert(Q(key), Q(value));
+    }
+    QStringList arguments;
+    for (const auto& arg : args) {
+        arguments << Q(arg);
+    }
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(QString::fromStdString(Work().string()));
+    process.start(Q(Executable().string()), arguments);
+    Result result;
+    if (!process.waitForStarted(10000)) {
+        result.output = process.errorString().toStdString();
+        return result;
+    }
+    result.finished = process.waitForFinished(timeoutMs);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.output = process.readAll().toStdString();
+    return result;
+}
+
+fs::path MakeClip(const fs::path& file, double seconds) {
+    const QString length = QString::number(seconds);
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                  QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc=size=96x64:rate=10:duration=") + length,
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:duration=") + length, QStringLiteral("-c:v"),
+                  QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                  QStringLiteral("-shortest"), Q(file.string())});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+        throw std::runtime_error("ffmpeg could not make " + file.string() + ": " +
+                                 ffmpeg.readAll().toStdString());
+    }
+    return file;
+}
+
+std::string IniValue(const fs::path& file, const std::string& key) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    bool inGeneral = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.rfind("\xEF\xBB\xBF", 0) == 0) {
+            line.erase(0, 3);
+        }
+        if (!line.empty() && line.front() == '[') {
+            inGeneral = line == "[General]";
+        } else if (inGeneral && line.rfind(key + "=", 0) == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return "";
+}
+
+} // namespace testsupport

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "TempDir.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A private copy of the program's bundle (the executable, Profiles/, Data/ and the ffmpeg/bin
+// links) with a HOME, XDG folders and a temporary folder of its own, so that runs can go in
+// parallel and never touch the build tree or the user's files.
+class BundleCopy {
+public:
+    BundleCopy();
+
+    struct Result {
+        bool finished = false; // false: killed after the time-out
+        int exitCode = -1;
+        std::string output; // stdout and stderr together
+    };
+    // Runs the copied Korvex with the arguments on the offscreen platform and waits for its end.
+    Result Run(const std::vector<std::string>& args, int timeoutMs = 120000,
+               const std::map<std::string, std::string>& env = {}) const;
+
+    const std::filesystem::path& Dir() const { return dir_; }
+    const std::filesystem::path& Home() const { return home_; }
+    std::filesystem::path Executable() const { return dir_ / "Korvex"; }
+    std::filesystem::path SettingsFile() const;
+    // A folder below the copy for sources and results.
+    std::filesystem::path Work() const { return root_.path() / "work"; }
+
+    // Writes a profile file into the copy's Profiles/ folder.
+    void AddProfileFile(const std::string& name, const std::string& xml) const;
+    void RemoveShippedProfiles() const;
+
+private:
+    TempDir root_;
+    std::filesystem::path dir_;
+    std::filesystem::path home_;
+};
+
+// Makes a small clip with the real ffmpeg: test pattern and a tone, `seconds` long.
+std::filesystem::path MakeClip(const std::filesystem::path& file, double seconds = 1.0);
+
+// The value of `key` in section [General] of an INI file, or "" when it is missing.
+std::string IniValue(const std::filesystem::path& file, const std::string& key);
+
+} // namespace testsupport

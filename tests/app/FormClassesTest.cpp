@@ -5,6 +5,7 @@
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
 #include "KorvexUnit4.h"
+#include "StartUpState.h"
 #include "VclClass.h"
 
 #include <QTest>
@@ -43,6 +44,8 @@ class FormClassesTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { testsupport::PrepareStartUpState(); }
+
     void formsReportTheirOwnClass() {
         TForm1 form1;
         TForm2 form2;

@@ -1,11 +1,10 @@
 // Renders the four windows with the program's style on the offscreen platform, writes each to a
 // PNG (KORVEX_RENDER_DIR, else the working folder) and checks that the designs are tidy.
-#include "Appstrings.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
 #include "KorvexUnit4.h"
-#include "Parameters.h"
+#include "StartUpState.h"
 #include "StyleManager.h"
 
 #include <QAbstractButton>
@@ -97,10 +96,7 @@ class FormsRenderTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        // The main window is built after the start-up's settings and message table.
-        DeclareMainParameters();
-        DeclareDataParameters();
-        FillAppStrings();
+        testsupport::PrepareStartUpState();
         QVERIFY(TStyleManager::TrySetStyle(QStringLiteral("Aqua Light Slate"), false));
     }
 

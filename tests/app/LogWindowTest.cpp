@@ -1,5 +1,6 @@
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
+#include "StartUpState.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -47,6 +48,8 @@ Q_DECLARE_METATYPE(std::vector<TAppend>)
 class LogWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { testsupport::PrepareStartUpState(); }
+
     void init() {
         Form1 = new TForm1;
         Form2 = new TForm2;

@@ -1,6 +1,7 @@
 #include "Windowtools.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
+#include "StartUpState.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -29,6 +30,8 @@ void fill(QListWidget* list, int rows) {
 class WindowtoolsTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { testsupport::PrepareStartUpState(); }
+
     void mulDivRoundsToNearest_data() {
         QTest::addColumn<int>("number");
         QTest::addColumn<int>("numerator");
@@ -139,6 +142,8 @@ private slots:
         Form1 = &form;
         fill(form.ListBox1, 200);
         fill(form.ListBoxResults, 200);
+        // Enabled, as the results list is once it has rows.
+        form.ListBoxResults->setEnabled(true);
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -166,9 +171,11 @@ private slots:
             log.AddLine("line " + std::to_string(i));
         QApplication::processEvents();
         log.Memo1->verticalScrollBar()->setValue(0);
+        main.show();
+        // After the main window, whose showing places the log and hides it while its box is
+        // unticked.
         log.move(main.x() + main.width(), main.y());
         log.show();
-        main.show();
         main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));
 

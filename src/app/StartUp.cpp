@@ -47,7 +47,7 @@ void DestroyWindows() {
 
 } // namespace
 
-int RunProgram(TKorvexApplication& application, const std::vector<std::string>& arguments) {
+int RunProgram(QApplication& application, const std::vector<std::string>& arguments) {
     ClearTerminationRequest();
     try {
         StartUp(arguments);

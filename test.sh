@@ -12,18 +12,38 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 
+passed=0
+failed=0
+# Runs ctest and adds its counts to the totals printed at the end.
+run_ctest() {
+    local log rc=0
+    log=$(mktemp)
+    ctest "$@" 2>&1 | tee "$log" || rc=$?
+    local line
+    line=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+    rm -f "$log"
+    if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+        failed=$((failed + BASH_REMATCH[1]))
+        passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+    fi
+    if [ "$rc" -ne 0 ]; then
+        echo "$passed passed, $((failed > 0 ? failed : 1)) failed"
+        exit "$rc"
+    fi
+}
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --timeout 600
+run_ctest --test-dir build -j "$jobs" --timeout 600
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEX_CORE_ONLY=ON -DKORVEX_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan -j "$jobs" --timeout 600
+run_ctest --test-dir build-asan -j "$jobs" --timeout 600
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_TSAN=ON -DKORVEX_BENCH=OFF
 cmake --build build-tsan -j "$jobs" --target korvex_threaded_tests
 TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build-tsan -j "$jobs" -L threaded --timeout 600
+    run_ctest --test-dir build-tsan -j "$jobs" -L threaded --timeout 600
 
 if command -v clang++ >/dev/null; then
     CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -36,3 +56,5 @@ if command -v clang++ >/dev/null; then
             2>"$target.log" || { tail -n 40 "$target.log"; exit 1; }
     done
 fi
+
+echo "$passed passed, $failed failed"

@@ -90,6 +90,8 @@ public:
 
     // Results list.
     void RefreshResults();
+    void ActionRemoveExecute(QObject* sender);
+    void ActionClearExecute(QObject* sender);
     void FormResize(QObject* sender);
 
 protected:

@@ -56,6 +56,8 @@ void TForm1::ConnectHandlers() {
         {MItemCollapseAll, &TForm1::MItemCollapseAllClick},
         {MItemHide, &TForm1::MItemHideClick},
         {N12, &TForm1::N12Click},
+        {ActionRemove, &TForm1::ActionRemoveExecute},
+        {ActionClear, &TForm1::ActionClearExecute},
     };
     for (const auto& [action, handler] : actions) {
         connect(action, &QAction::triggered, this,

@@ -363,6 +363,9 @@ void TForm1::Dispatch(TMessage& message) {
     case WM_DROPFILES:
         WMDropFiles(message);
         return;
+    case WM_RUN_ON_GUI_THREAD:
+        (*reinterpret_cast<std::function<void()>*>(message.WParam))();
+        return;
     default:
         TFormBase::Dispatch(message);
     }

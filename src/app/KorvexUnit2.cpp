@@ -57,31 +57,73 @@ void TForm2::AddLine(const std::string& text) {
     SectionLock lock(FLock.get());
     if (text.empty())
         return;
+    const bool drainPending = !FPendingText.empty();
     if (FPendingText.empty())
         FPendingText = text;
     else
         FPendingText += "\n" + text;
-    // Posted under the lock, after the text is queued: a handler always finds its own text,
-    // unless an earlier handler has already moved it.
-    PostMessage(this, WM_LOG_ADD_LINE, 0, 0);
+    // The first message posted after the buffer filled moves all of it, so a further message
+    // would find nothing; posting none keeps a flooding tool from starving the GUI's timers.
+    if (!drainPending)
+        PostMessage(this, WM_LOG_ADD_LINE, 0, 0);
 }
 
 void TForm2::AddText(const std::string& text) {
     SectionLock lock(FLock.get());
     if (text.empty())
         return;
+    const bool drainPending = !FPendingText.empty();
     FPendingText += text;
-    PostMessage(this, WM_LOG_ADD_TEXT, 0, 0);
+    if (!drainPending)
+        PostMessage(this, WM_LOG_ADD_TEXT, 0, 0);
 }
+
+// At most this much pending text is moved into the memo per message, so that a tool that
+// floods the log never blocks the GUI thread for long.
+constexpr size_t MaxDrainBytes = 64 * 1024;
+
+namespace {
+
+// Where to cut a slice of at most MaxDrainBytes: after the last line break inside it, else at
+// a character boundary that splits neither a UTF-8 sequence nor a CR LF pair.
+size_t SliceEnd(const std::string& text) {
+    if (text.size() <= MaxDrainBytes)
+        return text.size();
+    const size_t lineBreak = text.rfind('\n', MaxDrainBytes - 1);
+    if (lineBreak != std::string::npos)
+        return lineBreak + 1;
+    size_t end = MaxDrainBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    if (end > 0 && text[end - 1] == '\r')
+        --end;
+    return end;
+}
+
+} // namespace
 
 std::string TForm2::TakePendingText() {
     SectionLock lock(FLock.get());
+    const size_t end = SliceEnd(FPendingText);
     std::string taken;
-    taken.swap(FPendingText);
+    if (end == FPendingText.size()) {
+        taken.swap(FPendingText);
+        FDrainContinues = false;
+    } else {
+        taken = FPendingText.substr(0, end);
+        FPendingText.erase(0, end);
+        FDrainContinues = true;
+        // The buffer stays filled, so no append posts; this message moves the next slice.
+        PostMessage(this, WM_LOG_ADD_TEXT, 0, 0);
+    }
     return taken;
 }
 
-void TForm2::WMAddLine(TMessage& /*message*/) {
+void TForm2::WMAddLine(TMessage& message) {
+    if (FDrainContinues) {
+        WMAddText(message);
+        return;
+    }
     const std::string pending = TakePendingText();
     if (!pending.empty()) {
         TMemoUpdate update(Memo1);
@@ -94,18 +136,19 @@ void TForm2::WMAddText(TMessage& /*message*/) {
     const std::string pending = TakePendingText();
     if (pending.empty())
         return;
-    const QString text = toMemoText(pending);
+    AppendContinuedText(toMemoText(pending));
+    MoveMemoCaretToEnd(Memo1);
+}
+
+void TForm2::AppendContinuedText(const QString& text) {
     const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
     const QString head = lineBreak < 0 ? text : text.left(lineBreak);
     const QString tail = lineBreak < 0 ? QString() : text.mid(lineBreak + 1);
-    {
-        TMemoUpdate update(Memo1);
-        if (!head.isEmpty())
-            AppendToLastMemoLine(Memo1, head);
-        if (lineBreak >= 0)
-            AddMemoLines(Memo1, tail);
-    }
-    MoveMemoCaretToEnd(Memo1);
+    TMemoUpdate update(Memo1);
+    if (!head.isEmpty())
+        AppendToLastMemoLine(Memo1, head);
+    if (lineBreak >= 0)
+        AddMemoLines(Memo1, tail);
 }
 
 void TForm2::Dispatch(TMessage& message) {

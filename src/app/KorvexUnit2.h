@@ -47,8 +47,12 @@ private:
     void WMAddLine(TMessage& message);
     void WMAddText(TMessage& message);
     std::string TakePendingText();
+    void AppendContinuedText(const QString& text);
 
     std::unique_ptr<TCriticalSection> FLock;
+    // Set while a large pending text is moved in slices: the next slice continues the memo's
+    // last line, whichever message moves it.
+    bool FDrainContinues = false;
     std::string FPendingText;
 };
 

@@ -104,10 +104,38 @@ private slots:
         Form2->AddText("");
         QApplication::processEvents();
         QCOMPARE(counter.count, 0);
+        // One message moves everything queued until it runs, so the second append posts none.
         Form2->AddLine("A");
         Form2->AddText("B");
         QApplication::processEvents();
+        QCOMPARE(counter.count, 1);
+        Form2->AddText("C");
+        QApplication::processEvents();
         QCOMPARE(counter.count, 2);
+    }
+
+    // Text larger than one drain goes into the memo in several messages, and reads exactly as
+    // if it had been moved at once: no character, CR LF pair or line split differently.
+    void largeTextMovesInSlicesWithoutChangingIt() {
+        std::string unbroken;
+        while (unbroken.size() < 200 * 1024)
+            unbroken += "Ж";
+        std::string lines;
+        while (lines.size() < 300 * 1024)
+            lines += "frame=  1 Кадр\r\n";
+        TMessageCounter counter;
+        Form2->installEventFilter(&counter);
+        Form2->Memo1->setPlainText(QStringLiteral("start"));
+        Form2->AddText(unbroken);
+        Form2->AddLine("middle");
+        Form2->AddText(lines);
+        Form2->AddLine("end");
+        QString expected = QStringLiteral("start") + QString::fromStdString(unbroken) +
+                           QStringLiteral("\nmiddle") + QString::fromStdString(lines) +
+                           QStringLiteral("\nend");
+        expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(Form2->Memo1->toPlainText(), expected, 10000);
+        QVERIFY(counter.count > 5);
     }
 
     void caretGoesToTheEnd() {
@@ -178,14 +206,16 @@ private slots:
             QApplication::processEvents();
         for (std::thread& worker : workers)
             worker.join();
-        QApplication::processEvents();
 
-        QString text = Form2->Memo1->toPlainText();
-        text.remove(QLatin1Char('\n'));
         qsizetype expectedBytes = 0;
         for (int t = 0; t < threads; ++t)
             for (int i = 0; i < appends; ++i)
                 expectedBytes += QString::number(t).size() + QString::number(i).size() + 2;
+        // A large backlog is moved in slices, one message each: wait for the last one.
+        const auto memoText = [] { return Form2->Memo1->toPlainText().remove(QLatin1Char('\n')); };
+        QTRY_VERIFY_WITH_TIMEOUT(memoText().size() >= expectedBytes, 10000);
+        QTest::qWait(20);
+        const QString text = memoText();
         QCOMPARE(text.size(), expectedBytes);
 
         std::vector<int> next(threads, 0);

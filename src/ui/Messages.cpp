@@ -16,6 +16,20 @@
 
 namespace {
 
+// Qt's event queue hands an event to the receiving thread under a lock of its own, which
+// ThreadSanitizer cannot see into. Every post releases this counter after the event is built,
+// and every delivery acquires it before it reads the event, even its type.
+std::atomic<unsigned> postedEvents{0};
+
+void postEvent(QObject* receiver, QEvent* event) {
+    postedEvents.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(receiver, event);
+}
+
+void receiveEvent() {
+    (void)postedEvents.load(std::memory_order_acquire);
+}
+
 QEvent::Type messageEventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
@@ -76,6 +90,7 @@ public:
     using QObject::QObject;
 
     bool event(QEvent* event) override {
+        receiveEvent();
         if (event->type() != messageEventType())
             return QObject::event(event);
         auto* messageEvent = static_cast<TMessageEvent*>(event);
@@ -111,6 +126,7 @@ QObject* receiverFor(QObject* window, QObject*& plainTarget) {
 } // namespace
 
 bool DeliverMessage(TMessageTarget& target, QEvent* event) {
+    receiveEvent();
     if (!event || event->type() != messageEventType())
         return false;
     auto* messageEvent = static_cast<TMessageEvent*>(event);
@@ -129,7 +145,7 @@ bool PostMessage(QObject* window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!receiver)
         return false;
     TMessage message{msg, wParam, lParam, 0};
-    QCoreApplication::postEvent(receiver, new TMessageEvent(message, nullptr, plainTarget));
+    postEvent(receiver, new TMessageEvent(message, nullptr, plainTarget));
     return true;
 }
 
@@ -150,7 +166,7 @@ LRESULT SendMessage(QObject* window, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     auto reply = std::make_shared<TReply>();
     std::future<LRESULT> result = reply->future();
-    QCoreApplication::postEvent(receiver, new TMessageEvent(message, reply, plainTarget));
+    postEvent(receiver, new TMessageEvent(message, reply, plainTarget));
     reply.reset();
     return result.get();
 }

@@ -15,7 +15,8 @@ namespace {
 
 void CreateWindows() {
     Form1 = new TForm1();
-    Form2 = new TForm2(Form1);
+    // A window of its own: the main window is its owner only as the window it stays above.
+    Form2 = new TForm2();
     // The help window exists only so that its texts reach the default language file.
     Form3 = new TForm3();
     SaveDefaultLanguageFile(false);

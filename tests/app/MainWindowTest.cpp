@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,7 @@ private slots:
             QSize size;
             QStringList results;
             int sources = -1;
+            bool logIsOwnWindow = false;
         } shown;
         EveryTurn([&] {
             if (Form1 == nullptr || !Form1->isVisible()) {
@@ -158,6 +160,10 @@ private slots:
             for (int i = 0; i < Form1->ListBoxResults->count(); ++i)
                 shown.results << Form1->ListBoxResults->item(i)->text();
             shown.sources = Form1->ListBox1->count();
+            // The log window stands beside the main window, not inside it.
+            shown.logIsOwnWindow =
+                Form2 != nullptr && Form2->isWindow() && Form2->windowHandle() != nullptr &&
+                Form2->windowHandle()->transientParent() == Form1->windowHandle();
             Form1->close();
             return true;
         });
@@ -170,6 +176,7 @@ private slots:
         QCOMPARE(shown.size, QSize(700, 640));
         QCOMPARE(shown.results, QStringList{Q((work.path() / "clip.out").string())});
         QCOMPARE(shown.sources, 0);
+        QVERIFY(shown.logIsOwnWindow);
     }
 
     void theStartButtonNeedsSourcesAndTickedProfiles() {

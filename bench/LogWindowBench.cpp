@@ -1,7 +1,6 @@
 // The log window under a fast stream of tool output: a worker appends 256-byte chunks while the
 // GUI thread drains them, so many appends become one memo update. Reported per chunk, into a
 // log that already holds many lines.
-#include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 
 #include <QApplication>
@@ -22,8 +21,7 @@ std::string chunk() {
 }
 
 void BM_StreamIntoLog(benchmark::State& state) {
-    TForm1 main;
-    Form1 = &main;
+    // The log window needs no main window to stand beside.
     TForm2 log;
     Form2 = &log;
     const std::string text = chunk();
@@ -39,13 +37,14 @@ void BM_StreamIntoLog(benchmark::State& state) {
         while (!done)
             QCoreApplication::processEvents();
         worker.join();
-        QCoreApplication::processEvents();
+        // A backlog drains in slices: wait until every chunk's line is in the memo.
+        while (log.Memo1->document()->blockCount() <= chunks)
+            QCoreApplication::processEvents();
         benchmark::DoNotOptimize(log.Memo1->document()->blockCount());
     }
     state.SetItemsProcessed(state.iterations() * chunks);
     state.SetBytesProcessed(state.iterations() * chunks * static_cast<long>(text.size()));
     Form2 = nullptr;
-    Form1 = nullptr;
 }
 BENCHMARK(BM_StreamIntoLog)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 

@@ -6,8 +6,8 @@
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
 #include "LanguageChoice.h"
-#include "LanguageFiles.h"
 #include "Parameters.h"
+#include "Saveloadstrings.h"
 #include "StyleManager.h"
 #include "Termination.h"
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QAction;
 
@@ -16,10 +17,20 @@ public:
     QAction* Action() const { return action_.data(); }
 
 private:
-    void update();
+    // The action's state as the link last passed it on.
+    struct TLinkedState {
+        QString Caption;
+        QString Hint;
+        bool Enabled = true;
+        bool Visible = true;
+    };
+
+    void copyAll();
+    void passOnChanges();
 
     QObject* client_;
     QPointer<QAction> action_;
+    TLinkedState passed_;
 };
 
 // Links every owned component of the form whose `action` property names an action of the form.

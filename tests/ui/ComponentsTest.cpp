@@ -189,6 +189,42 @@ private slots:
         QVERIFY(item->isVisible());
     }
 
+    // A window's own rules disable a linked control (no file to delete); a later change of the
+    // action passes on only what changed, so a new caption or hint leaves the control as the
+    // rules set it, while a change of the action's own state still reaches it.
+    void aChangePassesOnOnlyWhatChanged_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("caption") << QStringLiteral("caption");
+        QTest::newRow("hint") << QStringLiteral("hint");
+        QTest::newRow("caption and hint") << QStringLiteral("both");
+    }
+    void aChangePassesOnOnlyWhatChanged() {
+        QFETCH(QString, change);
+        TProbeForm form;
+        form.show();
+        QAction* action = form.ui.ActionAddSource;
+        QPushButton* button = form.ui.ButtonAdd;
+        QAction* item = form.ui.MenuItemAdd;
+        button->setEnabled(false);
+        button->setToolTip(QStringLiteral("own hint"));
+        item->setVisible(false);
+        if (change != QStringLiteral("hint"))
+            action->setText(QStringLiteral("Add"));
+        if (change != QStringLiteral("caption"))
+            action->setToolTip(QStringLiteral("Add files"));
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!item->isVisible());
+        QCOMPARE(button->text(), change == QStringLiteral("hint") ? QStringLiteral("Добавить")
+                                                                  : QStringLiteral("Add"));
+        QCOMPARE(button->toolTip(), change == QStringLiteral("caption")
+                                        ? QStringLiteral("own hint")
+                                        : QStringLiteral("Add files"));
+        action->setEnabled(false);
+        action->setEnabled(true);
+        QVERIFY(button->isEnabled());
+        QVERIFY(!item->isVisible());
+    }
+
     void clickOnButtonOrItemRunsTheActionOnce() {
         TProbeForm form;
         QSignalSpy runs(form.ui.ActionAddSource, &QAction::triggered);

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QAction>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-class QAction;
 
 // A control or menu item linked to an action: it shows the action's caption, hint, enabled and
 // visible state, follows every change of them, and runs the action when clicked or chosen.

@@ -10,6 +10,11 @@ std::vector<QWidget*>& forms() {
     return list;
 }
 
+QString& helpFile() {
+    static QString path;
+    return path;
+}
+
 } // namespace
 
 namespace Application {
@@ -31,6 +36,14 @@ QWidget* Components(int index) {
     if (index < 0 || index >= ComponentCount())
         return nullptr;
     return forms()[static_cast<size_t>(index)];
+}
+
+QString HelpFile() {
+    return helpFile();
+}
+
+void SetHelpFile(const QString& path) {
+    helpFile() = path;
 }
 
 } // namespace Application

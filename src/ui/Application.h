@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 // The application's forms in creation order, as the language files and the wheel routing walk
@@ -11,5 +13,9 @@ void Leave(QWidget* form);
 int ComponentCount();
 // The form at an index in creation order; null outside 0 .. ComponentCount() - 1.
 QWidget* Components(int index);
+
+// The application's help file: the page that the help command opens. Empty until set.
+QString HelpFile();
+void SetHelpFile(const QString& path);
 
 } // namespace Application

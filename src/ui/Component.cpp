@@ -1,10 +1,17 @@
 #include "Component.h"
 
+#include "Application.h"
+#include "FormResource.h"
 #include "MessageTarget.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QObject>
 #include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -34,12 +41,32 @@ bool ownsComponents(const QObject* object) {
     return isForm(object) || !object->parent();
 }
 
+// Qt keeps a widget's children in stacking order, which raising a widget changes and which
+// puts a compiled design's actions first; the design file keeps the order of the design.
+void putInDesignOrder(const QObject* form, QList<QObject*>& components) {
+    const QHash<QString, int>& positions = FormDesignPositions(form);
+    if (positions.isEmpty())
+        return;
+    const auto position = [&positions](const QObject* component) {
+        return positions.value(component->objectName(), std::numeric_limits<int>::max());
+    };
+    std::stable_sort(
+        components.begin(), components.end(),
+        [&position](const QObject* a, const QObject* b) { return position(a) < position(b); });
+}
+
 } // namespace
 
 QList<QObject*> OwnedComponents(const QObject* owner) {
     QList<QObject*> out;
-    if (owner && ownsComponents(owner))
+    if (owner && owner == QCoreApplication::instance()) {
+        for (int i = 0; i < Application::ComponentCount(); ++i)
+            out.append(Application::Components(i));
+    } else if (owner && ownsComponents(owner)) {
         collect(owner, out);
+        if (isForm(owner))
+            putInDesignOrder(owner, out);
+    }
     return out;
 }
 

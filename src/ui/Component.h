@@ -6,10 +6,11 @@
 class QObject;
 
 // The component model the forms rely on. A form owns the named objects of its design: its named
-// descendants (depth first, which is the design order), not crossing into another form and
-// leaving out layouts and Qt's own internal parts. The top object of a tree outside any form
-// owns its tree the same way; a control on a form owns nothing. A component's name is its
-// objectName.
+// descendants, not crossing into another form and leaving out layouts and Qt's own internal
+// parts, in the order of the design (its form resource), then those made in code in the order
+// they were made. The top object of a tree outside any form
+// owns its tree the same way; a control on a form owns nothing. The application object
+// (qApp) owns the forms, in creation order. A component's name is its objectName.
 
 QList<QObject*> OwnedComponents(const QObject* owner);
 // The owned component of that name, letter case ignored; null for a null owner or no match.

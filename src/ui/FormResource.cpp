@@ -52,3 +52,37 @@ std::optional<QString> FormResourceProperty(const QObject* component, const QStr
     }
     return std::nullopt;
 }
+
+namespace {
+
+QHash<QString, int> readDesignPositions(const QObject* component) {
+    QHash<QString, int> positions;
+    QByteArray design;
+    if (!ReadFormResource(component, design))
+        return positions;
+    QXmlStreamReader xml(design);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() != QStringLiteral("widget") && xml.name() != QStringLiteral("action"))
+            continue;
+        const QString name = xml.attributes().value(QStringLiteral("name")).toString();
+        if (!name.isEmpty() && !positions.contains(name))
+            positions.insert(name, static_cast<int>(positions.size()));
+    }
+    return positions;
+}
+
+} // namespace
+
+const QHash<QString, int>& FormDesignPositions(const QObject* component) {
+    static QHash<QString, QHash<QString, int>> byClass;
+    static const QHash<QString, int> none;
+    if (!component)
+        return none;
+    const QString className = QString::fromLatin1(component->metaObject()->className());
+    auto known = byClass.find(className);
+    if (known == byClass.end())
+        known = byClass.insert(className, readDesignPositions(component));
+    return *known;
+}

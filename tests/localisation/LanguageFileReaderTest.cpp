@@ -1,0 +1,308 @@
+// A language file applied to the real windows, the message table and the parameter help
+// texts. The binary sits in a folder of its own with a Data folder beside it.
+#include "ControlText.h"
+#include "LiveWindows.h"
+#include "Paths.h"
+#include "ProbeWindow.h"
+#include "Saveloadstrings.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Code = "XX";
+// The expected value of a record that must change nothing.
+const QString Unchanged = QStringLiteral("(unchanged)");
+
+QString Q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+void writeLanguageFile(const QByteArray& content) {
+    QFile file(QString::fromStdString(LanguageFileName(Code)));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QObject* findPath(const QStringList& names) {
+    QObject* component = FindComponent(QCoreApplication::instance(), names.value(0));
+    for (qsizetype i = 1; component && i < names.size(); ++i)
+        component = FindComponent(component, names[i]);
+    return component;
+}
+
+// What a target shows: "String.9", "Parameter.1", "Form1.sLabel1.Caption", "Probe.ComboBox1000.
+// Items" (joined by "|"), "Probe.ComboBox1000.Index".
+QString valueOf(const QString& target) {
+    const QStringList parts = target.split(QLatin1Char('.'));
+    if (parts[0] == QStringLiteral("String"))
+        return QString::fromStdString(Appstrings.Strings(parts[1].toInt()));
+    if (parts[0] == QStringLiteral("Parameter"))
+        return QString::fromStdString(MainParameters->FindByID(parts[1].toInt())->Help);
+    const QObject* component = findPath(parts.mid(0, parts.size() - 1));
+    if (!component)
+        return QStringLiteral("(no component)");
+    const QString& property = parts.last();
+    if (property == QStringLiteral("Caption"))
+        return ControlText(component);
+    if (property == QStringLiteral("Hint"))
+        return ControlHint(component);
+    if (property == QStringLiteral("Items"))
+        return ControlItems(component).join(QLatin1Char('|'));
+    return component->property("currentIndex").toString();
+}
+
+// The names of every component the application owns, down the owner chain.
+QStringList componentTree(QObject* owner, const QString& path = QString()) {
+    QStringList tree;
+    for (QObject* component : OwnedComponents(owner)) {
+        const QString name = path + QLatin1Char('/') + component->objectName();
+        tree << name << componentTree(component, name);
+    }
+    return tree;
+}
+
+} // namespace
+
+class LanguageFileReaderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { fs::create_directories(ExecutableDir() + "/Data"); }
+    void cleanup() { QFile::remove(QString::fromStdString(LanguageFileName(Code))); }
+
+    void recordsApply_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const QByteArray& content, const char* target,
+                            const QString& expected) {
+            QTest::newRow(name) << content << Q(target) << expected;
+        };
+        const char* sLabel1 = "Form1.sLabel1.Caption";
+        row("byte-order mark, CR LF", "\xEF\xBB\xBFTLabel\tForm1.sLabel1.Caption\tStep two\r\n",
+            sLabel1, Q("Step two"));
+        row("LF line ends",
+            "TLabel\tForm1.Label1.Caption\tOne\nTLabel\tForm1.sLabel1.Caption\tTwo\n", sLabel1,
+            Q("Two"));
+        row("CR line ends, none at the end",
+            "TLabel\tForm1.Label1.Caption\tOne\rTLabel\tForm1.sLabel1.Caption\tTwo", sLabel1,
+            Q("Two"));
+        row("empty text field", "TLabel\tForm1.sLabel1.Caption\t\r\n", sLabel1, Unchanged);
+        row("raw TAB in the text", "TLabel\tForm1.sLabel1.Caption\tStep\ttwo\r\n", sLabel1,
+            Unchanged);
+        row("two TABs between fields", "TLabel\t\tForm1.sLabel1.Caption\t\tStep two\r\n", sLabel1,
+            Q("Step two"));
+        row("escaped TAB", "TLabel\tForm1.sLabel1.Caption\ta\\tb", sLabel1, Q("a\tb"));
+        row("backslash, backslash, n", "TLabel\tForm1.sLabel1.Caption\ta\\\\nb", sLabel1,
+            Q("a\\\nb"));
+        row("backslash, capital R", "TLabel\tForm1.sLabel1.Caption\ta\\Rb", sLabel1, Q("a\\Rb"));
+        row("names ignore letter case", "TLabel\tFORM1.SLABEL1.Caption\tStep two", sLabel1,
+            Q("Step two"));
+        row("property name is exact", "TLabel\tForm1.sLabel1.caption\tStep two", sLabel1,
+            Unchanged);
+        row("kind is exact", "tlabel\tForm1.sLabel1.Caption\tStep two", sLabel1, Unchanged);
+        row("class differs", "TButton\tForm1.sLabel1.Caption\tStep two", sLabel1, Unchanged);
+        row("four points, then a record", "TLabel\t....\tx\r\nTLabel\tForm1.sLabel1.Caption\tTwo",
+            sLabel1, Q("Two"));
+        row("unknown components, then a record",
+            "TLabel\tForm1.NoSuch.Caption\tx\r\nTForm4\tForm4.Caption\tAbout\r\nTLabel\tNoForm."
+            "sLabel1.Caption\tx\r\nTLabel\tForm1.sLabel1.Caption\tTwo",
+            sLabel1, Q("Two"));
+        row("broken UTF-8 line", "TLabel\tForm1.Label1.Caption\tStep \xC3\x28 one\r\n",
+            "Form1.Label1.Caption", Unchanged);
+        row("broken UTF-8 line, then a record",
+            "TLabel\tForm1.Label1.Caption\t\xFF\xFE\r\nTLabel\tForm1.sLabel1.Caption\tTwo", sLabel1,
+            Q("Two"));
+        row("deeper than the owner chain", "TLabel\tForm1.PanelTop.Label1.Caption\tStep one",
+            "Form1.Label1.Caption", Unchanged);
+        row("a single part", "TForm2\tForm2\tProgress", "Form2.Caption", Unchanged);
+        row("form caption", "TForm2\tForm2.Caption\tProgress", "Form2.Caption", Q("Progress"));
+        row("memo caption replaces the content", "TMemo\tForm2.Memo1.Caption\tone\\r\\ntwo",
+            "Form2.Memo1.Caption", Q("one\ntwo"));
+        row("edit caption", "TEdit\tForm1.Edit1.Caption\t/tmp", "Form1.Edit1.Caption", Unchanged);
+        row("edit hint", "TEdit\tForm1.Edit1.Hint\tfolder", "Form1.Edit1.Hint", Q("folder"));
+        row("hint pairs become line breaks", "TListBox\tForm1.ListBoxResults.Hint\ta\\r\\nb",
+            "Form1.ListBoxResults.Hint", Q("a\nb"));
+        row("button with an action", "TButton\tForm1.ButtonAdd.Caption\tPlus",
+            "Form1.ButtonAdd.Caption", Unchanged);
+        row("action reaches its button", "TAction\tForm1.ActionAddSource.Caption\tAdd",
+            "Form1.ButtonAdd.Caption", Q("Add"));
+        row("action reaches its menu item", "TAction\tForm1.ActionAddSource.Caption\tAdd",
+            "Form1.MenuItemAdd.Caption", Q("Add"));
+        row("action hint reaches its button", "TAction\tForm1.ActionAddSource.Hint\tAdd files",
+            "Form1.ButtonAdd.Hint", Q("Add files"));
+        row("menu item with an action", "TMenuItem\tForm1.MenuItemAdd.Caption\tPlus",
+            "Form1.MenuItemAdd.Caption", Unchanged);
+        row("menu item caption", "TMenuItem\tForm1.N1.Caption\tTick all", "Form1.N1.Caption",
+            Q("Tick all"));
+        row("menu item hint", "TMenuItem\tForm1.N1.Hint\tall rows", "Form1.N1.Hint", Q("all rows"));
+        row("combo box items keep the position",
+            "TComboBox\tProbe.ComboBox1000.Items\tone\\r\\ntwo\\r\\nthree\\r\\nfour\\r\\n",
+            "Probe.ComboBox1000.Items", Q("one|two|three|four"));
+        row("combo box items, selected position",
+            "TComboBox\tProbe.ComboBox1000.Items\tone\\r\\ntwo\\r\\nthree\\r\\nfour\\r\\n",
+            "Probe.ComboBox1000.Index", Q("1"));
+        row("combo box without the mark", "TComboBox\tProbe.ComboBox999.Items\tone\\r\\ntwo",
+            "Probe.ComboBox999.Items", Unchanged);
+        row("combo box caption", "TComboBox\tProbe.ComboBox1000.Caption\tone\\r\\ntwo",
+            "Probe.ComboBox1000.Items", Unchanged);
+        row("combo box hint", "TComboBox\tProbe.ComboBox999.Hint\tlist", "Probe.ComboBox999.Hint",
+            Q("list"));
+        row("radio group items", "TRadioGroup\tProbe.RadioGroup1.Items\tone\\r\\n\\r\\nthree",
+            "Probe.RadioGroup1.Items", Q("one||three"));
+        row("radio group caption", "TRadioGroup\tProbe.RadioGroup1.Caption\tChoice",
+            "Probe.RadioGroup1.Caption", Q("Choice"));
+        row("string record", "String\t9\t\\r\\nScript: \\r\\n", "String.9", Q("\nScript: \n"));
+        row("string keys out of range or not numbers",
+            "String\t30\tX\r\nString\t-1\tX\r\nString\tx\tX\r\nString\t\tX\r\nString\t3\tHeads up",
+            "String.3", Q("Heads up"));
+        row("string key in hexadecimal", "String\t0x1D\tDonate...", "String.29", Q("Donate..."));
+        row("parameter without an option", "TAppParameter\t9\twindow width", "Parameter.9",
+            Q("window width"));
+        row("parameter help keeps its pairs", "TAppParameter\t1\tshow\\r\\nthe log", "Parameter.1",
+            Q("show\\r\\nthe log"));
+        row("unknown parameters, then a record",
+            "TAppParameter\t99\tx\r\nTAppParameter\tone\tx\r\nTAppParameter\t1\tthe log",
+            "Parameter.1", Q("the log"));
+        const QByteArray huge(4 << 20, 'w');
+        row("a line of 4 MB", "TLabel\tForm1.sLabel1.Caption\t" + huge, sLabel1,
+            QString::fromLatin1(huge));
+    }
+    void recordsApply() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, target);
+        QFETCH(QString, expected);
+        testsupport::LiveWindows windows;
+        TProbeWindow probe;
+        probe.Combo(1000)->setCurrentIndex(1);
+        const QString before = valueOf(target);
+        writeLanguageFile(content);
+        QVERIFY(LoadLanguageFile(Code));
+        QCOMPARE(valueOf(target), expected == Unchanged ? before : expected);
+        QCOMPARE(Appstrings.Count(), 30);
+    }
+
+    void aMissingFileChangesNothingAnEmptyOneIsRead() {
+        testsupport::LiveWindows windows;
+        const QString before = Form1->sLabel1->text();
+        QVERIFY(!LoadLanguageFile(Code));
+        writeLanguageFile(QByteArray());
+        QVERIFY(LoadLanguageFile(Code));
+        QCOMPARE(Form1->sLabel1->text(), before);
+        // A folder of that name is no file.
+        QFile::remove(QString::fromStdString(LanguageFileName(Code)));
+        fs::create_directory(LanguageFileName(Code));
+        QVERIFY(!LoadLanguageFile(Code));
+        fs::remove(LanguageFileName(Code));
+    }
+
+    // Each call applies the whole file to what exists then: a text changed at run time is set
+    // back, and a window made after the first call is translated by the next one.
+    void everyCallAppliesTheWholeFileAgain() {
+        testsupport::LiveWindows windows;
+        writeLanguageFile("TLabel\tForm1.sLabel1.Caption\tStep two\r\n"
+                          "TProbeWindow\tProbe.Caption\tProbe\r\n");
+        QVERIFY(LoadLanguageFile(Code));
+        Form1->sLabel1->setText(QStringLiteral("changed at run time"));
+        TProbeWindow probe;
+        QVERIFY(LoadLanguageFile(Code));
+        QCOMPARE(Form1->sLabel1->text(), QStringLiteral("Step two"));
+        QCOMPARE(probe.windowTitle(), QStringLiteral("Probe"));
+    }
+
+    // The file gives the after-all label and the custom item their design texts again; the
+    // window keeps showing the chosen action and the configured title.
+    void theChosenAfterAllActionAndTheCustomTitleStay() {
+        testsupport::LiveWindows windows;
+        DataParameters->SetValue(CustomAfterActionTitleID, "Back up");
+        DataParameters->SetValue(CustomAfterActionCommandID, "true");
+        SetTag(Form1->sLabelAfterAll, Tag(Form1->N8));
+        Form1->sLabelAfterAll->setText(Form1->N8->text());
+        QFile english(QStringLiteral(KORVEX_SOURCE_DATA_DIR "/Korvex.EN.ini"));
+        QVERIFY(english.open(QIODevice::ReadOnly));
+        writeLanguageFile(english.readAll());
+        QVERIFY(LoadLanguageFile(Code));
+        QCOMPARE(Form1->sLabelAfterAll->text(), QStringLiteral("switch the computer off"));
+        QCOMPARE(Form1->MenuItemCustomAction->text(), QStringLiteral("Back up"));
+        QCOMPARE(Form1->MenuItemNothing->text(), QStringLiteral("do nothing"));
+    }
+
+    // Bounded random input: lines built from the records' own parts and plain random bytes,
+    // applied to the three live windows. Nothing may crash or hang, and no component may go.
+    void arbitraryBytesKeepEveryComponent() {
+        testsupport::LiveWindows windows;
+        const QStringList before = componentTree(QCoreApplication::instance());
+        QPointer<QWidget> form1 = Form1, form2 = Form2, form3 = Form3;
+        const QList<QByteArray> kinds = {"TLabel",        "TAction", "TMenuItem", "TForm2",
+                                         "TForm3",        "TButton", "TMemo",     "TListBox",
+                                         "TListView",     "TEdit",   "TCheckBox", "String",
+                                         "TAppParameter", "",        "\xFF"};
+        const QList<QByteArray> keys = {"Form1.sLabel1.Caption",
+                                        "Form1.ActionAddSource.Caption",
+                                        "Form2.Memo1.Caption",
+                                        "Form1.ListViewPresets.Hint",
+                                        "Form1.N1.Caption",
+                                        "Form3.Caption",
+                                        "form1.EDIT1.Hint",
+                                        "Form1.MenuItemAdd.Hint",
+                                        "Form3.Button1.Caption",
+                                        "Form2.Caption",
+                                        "Form1",
+                                        "....",
+                                        "0",
+                                        "29",
+                                        "30",
+                                        "-1",
+                                        "0x7FFFFFFF",
+                                        "99999999999",
+                                        "9",
+                                        "Form1.PanelTop.Items"};
+        const QList<QByteArray> texts = {"x",
+                                         "\\r\\n",
+                                         "\\t",
+                                         "\\",
+                                         "a\tb",
+                                         "\xC3\x28",
+                                         "\xEF\xBB\xBF",
+                                         "%s%s%d",
+                                         QByteArray(70000, 'y')};
+        QRandomGenerator random(20240611);
+        const auto pick = [&random](const QList<QByteArray>& list) {
+            return list[random.bounded(int(list.size()))];
+        };
+        for (int round = 0; round < 300; ++round) {
+            QByteArray content;
+            if (round % 3 == 0) {
+                content.resize(random.bounded(4096));
+                for (char& byte : content)
+                    byte = char(random.bounded(256));
+            } else {
+                for (int line = random.bounded(40); line > 0; --line) {
+                    const char* separators[] = {"\t", "\t\t", "", "."};
+                    content += pick(kinds) + separators[random.bounded(4)] + pick(keys) +
+                               separators[random.bounded(4)] + pick(texts);
+                    const char* ends[] = {"\r\n", "\n", "\r", "\r\r\n"};
+                    content += ends[random.bounded(4)];
+                }
+            }
+            writeLanguageFile(content);
+            QVERIFY(LoadLanguageFile(Code));
+        }
+        QVERIFY(form1 && form2 && form3);
+        QCOMPARE(componentTree(QCoreApplication::instance()), before);
+        QCOMPARE(Appstrings.Count(), 30);
+    }
+};
+
+QTEST_MAIN(LanguageFileReaderTest)
+#include "LanguageFileReaderTest.moc"

@@ -7,8 +7,9 @@ packages=(
     cmake ninja-build g++ pkg-config git
     clang libclang-rt-14-dev clang-format
     libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    ffmpeg xdg-utils dbus dbus-x11 xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+    ffmpeg xdg-utils dbus dbus-x11 xvfb xauth xdotool xclip imagemagick fonts-dejavu-core
+    fonts-dejavu-extra
     locales procps
 )
 
@@ -26,9 +27,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The settings tests check number formats under a locale with a decimal comma.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-    $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
-    $SUDO locale-gen >/dev/null
-fi
+# The settings tests check number formats under a locale with a decimal comma; the language
+# tests start the program under German, Russian and Ukrainian systems.
+for loc in de_DE ru_RU uk_UA; do
+    if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$"; then
+        $SUDO sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+        grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+        $SUDO locale-gen >/dev/null
+    fi
+done

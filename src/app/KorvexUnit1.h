@@ -47,6 +47,7 @@ public:
     void FormCloseQuery(QObject* sender, bool& canClose);
     void FormClose(QObject* sender);
     void ApplyLanguage(const std::string& code);
+    void ActionHelpExecute(QObject* sender);
 
     // Batch.
     void ButtonProcessClick(QObject* sender);
@@ -133,6 +134,7 @@ private:
     void CreateTaskbar();
     void DestroyMainWindow();
     void ShowCommandLineHelp(QWidget* form);
+    void ShowAfterAllChoice();
     static void SetPanelHeight(QWidget* panel, int height);
 
     // Batch worker.

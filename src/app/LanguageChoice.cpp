@@ -3,13 +3,10 @@
 #include "Appstrings.h"
 #include "Parameters.h"
 #include "Paths.h"
+#include "Saveloadstrings.h"
 #include "StringUtils.h"
 
 #include <cstdlib>
-
-std::string LanguageFileName(const std::string& code) {
-    return ExecutableDir() + "/Data/Korvex." + code + ".ini";
-}
 
 std::string SystemLanguageCode() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

@@ -2,10 +2,9 @@
 
 #include <string>
 
-// The interface language: chosen once at start-up from the locale or the command line.
+// The interface language: chosen once at start-up from the locale or the command line, with
+// the language files present (LanguageFileName names them).
 
-// Data/<program>.<code>.ini beside the executable.
-std::string LanguageFileName(const std::string& code);
 // The two-letter code of the locale's language (LC_ALL, LC_MESSAGES, LANG); empty for C, POSIX
 // or nothing.
 std::string SystemLanguageCode();

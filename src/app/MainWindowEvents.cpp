@@ -58,6 +58,7 @@ void TForm1::ConnectHandlers() {
         {N12, &TForm1::N12Click},
         {ActionRemove, &TForm1::ActionRemoveExecute},
         {ActionClear, &TForm1::ActionClearExecute},
+        {ActionHelp, &TForm1::ActionHelpExecute},
     };
     for (const auto& [action, handler] : actions) {
         connect(action, &QAction::triggered, this,
@@ -169,6 +170,10 @@ void TForm1::FormResize(QObject* sender) {
 
 void TForm1::changeEvent(QEvent* event) {
     TFormBase::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        ShowAfterAllChoice();
+        return;
+    }
     if (event->type() != QEvent::WindowStateChange) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "KorvexUnit3.h"
 #include "LanguageChoice.h"
 #include "Parameters.h"
+#include "QtTranslation.h"
 #include "Saveloadstrings.h"
 #include "StyleManager.h"
 #include "Termination.h"
@@ -35,6 +36,7 @@ void StartUp(const std::vector<std::string>& arguments) {
     DataParameters->Load();
     FillAppStrings();
     ChooseLanguage();
+    LoadQtTranslation(LanguageCode);
     TStyleManager::TrySetStyle(QStringLiteral("Aqua Light Slate"));
     CreateWindows();
 }

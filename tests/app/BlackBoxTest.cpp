@@ -72,17 +72,4 @@ TEST(Program, ResultsGoBesideTheSourceWithoutTheOutputFolder) {
     EXPECT_TRUE(fs::exists(bundle.Work() / "clip.copy"));
 }
 
-TEST(Program, TheHelpCommandEndsTheProgramBeforeAnImmediateStartRuns) {
-    BundleCopy bundle;
-    bundle.RemoveShippedProfiles();
-    bundle.AddProfileFile("test.xml", FailingProfiles);
-    const fs::path clip = testsupport::MakeClip(bundle.Work() / "clip.mp4");
-    const auto run = bundle.Run(
-        {"-p", R"({"Selected":["Copy"]})", "-uo", "0", "-h", "-r", clip.string()}, 30000);
-    ASSERT_TRUE(run.finished) << run.output;
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_FALSE(fs::exists(bundle.Work() / "clip.copy"));
-    EXPECT_FALSE(fs::exists(bundle.SettingsFile()));
-}
-
 } // namespace

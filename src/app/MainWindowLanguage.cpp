@@ -1,0 +1,93 @@
+// The interface language applied to the windows with its help page, the command-line help
+// shown in a help window, and the help page opened on request.
+#include "KorvexUnit1.h"
+
+#include "Application.h"
+#include "Appstrings.h"
+#include "Component.h"
+#include "KorvexUnit3.h"
+#include "MemoLines.h"
+#include "Parameters.h"
+#include "Paths.h"
+#include "ProductInfo.h"
+#include "Saveloadstrings.h"
+#include "StringUtils.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString RightsHolderLine() {
+    const char* holder =
+        LanguageCode == "RU" ? ProductInfo::RightsHolderCyrillic : ProductInfo::RightsHolderLatin;
+    return Q(Appstrings.Strings(26)) + QString::fromUtf8(holder);
+}
+
+// The product, its rights holder and address, then the usage text with the labels of the
+// interface language.
+void FillCommandLineHelp(TForm3& help) {
+    help.Memo1->clear();
+    AddMemoLines(help.Memo1, QString::fromUtf8(ProductInfo::ProductName));
+    AddMemoLines(help.Memo1, RightsHolderLine());
+    AddMemoLines(help.Memo1, QString::fromUtf8(ProductInfo::WebSiteUrl) + QLatin1Char('\n'));
+    AddMemoLines(help.Memo1, Q(Appstrings.Strings(10)));
+    AddMemoLines(help.Memo1, Q(Appstrings.Strings(11)));
+    std::vector<std::string>& labels = MainParameters->HelpLabels;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        labels[i] = Appstrings.Strings(12 + static_cast<int>(i));
+    }
+    AddMemoLines(help.Memo1, Q(MainParameters->GetUsageText()));
+}
+
+void CentreOn(QWidget* window, const QWidget* form) {
+    window->move(form->x() + (form->width() - window->width()) / 2,
+                 form->y() + (form->height() - window->height()) / 2);
+}
+
+} // namespace
+
+void TForm1::ApplyLanguage(const std::string& code) {
+    Application::SetHelpFile(Q(ExecutableDir() + "/Data/Help_" + LowerCase(code) + ".html"));
+    // Without a file the windows keep the texts they have.
+    LoadLanguageFile(code);
+}
+
+void TForm1::ShowCommandLineHelp(QWidget* form) {
+    // The window frees itself when it is closed, so it is not touched after its modal run.
+    QPointer<TForm3> help = new TForm3();
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    Form3 = help;
+    LoadLanguageFile(LanguageCode);
+    FillCommandLineHelp(*help);
+    CentreOn(help, form);
+    help->exec();
+}
+
+void TForm1::ActionHelpExecute(QObject*) {
+    const QString page = Application::HelpFile();
+    // A missing page does nothing, rather than leaving the desktop to report it.
+    if (FileExists(page.toStdString())) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    }
+}
+
+// A language file gives the after-all label and the custom item their design texts back; what
+// they show is the window's own state: the chosen action and the configured title.
+void TForm1::ShowAfterAllChoice() {
+    ShowCustomAfterAction();
+    for (QAction* item : PopupMenuAfterAll->actions()) {
+        if (Tag(item) == Tag(sLabelAfterAll)) {
+            sLabelAfterAll->setText(item->text());
+            return;
+        }
+    }
+}

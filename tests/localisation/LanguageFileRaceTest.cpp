@@ -108,10 +108,14 @@ private slots:
         QVERIFY(applied > 0);
         QVERIFY(fs::exists(work.path() / "source19.second"));
         // Every job's header came whole from one file or the other.
-        int headers = 0;
-        for (const QString& line : Form2->Memo1->toPlainText().split(QLatin1Char('\n')))
-            headers += line == QStringLiteral("A 4") || line == QStringLiteral("B 4");
-        QCOMPARE(headers, 40);
+        const auto headers = [] {
+            int count = 0;
+            for (const QString& line : Form2->Memo1->toPlainText().split(QLatin1Char('\n')))
+                count += line == QStringLiteral("A 4") || line == QStringLiteral("B 4");
+            return count;
+        };
+        // The log takes in the last lines on its own messages.
+        QTRY_COMPARE(headers(), 40);
     }
 };
 

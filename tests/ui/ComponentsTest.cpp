@@ -74,9 +74,16 @@ private slots:
         QCOMPARE(ComponentOwner(inner), other);
         QCOMPARE(ComponentOwner(form.ui.ButtonAdd), &form);
         QCOMPARE(ComponentOwner(form.ui.MenuItemAdd), &form);
+        // In the order of the design: the compiled design makes its actions first, and raising
+        // a control moves it among its siblings; then what the form made in code.
+        form.ui.ButtonAdd->raise();
         const QList<QObject*> owned = OwnedComponents(&form);
         QVERIFY(owned.indexOf(form.ui.PanelTop) < owned.indexOf(form.ui.ButtonAdd));
         QVERIFY(owned.indexOf(form.ui.ButtonAdd) < owned.indexOf(form.ui.Label1));
+        QVERIFY(owned.indexOf(form.ui.ListViewPresets) < owned.indexOf(form.ui.ActionAddSource));
+        QVERIFY(owned.indexOf(form.ui.ActionAddSource) < owned.indexOf(form.ui.MenuItemAdd));
+        QVERIFY(owned.indexOf(form.ui.MenuItemAdd) < owned.indexOf(form.PopupMenuSource));
+        QVERIFY(owned.indexOf(form.PopupMenuSource) < owned.indexOf(form.TimerShow));
     }
 
     void tagComesFromTheDesign() {
@@ -260,7 +267,11 @@ private slots:
         const int before = Application::ComponentCount();
         auto* first = new TProbeForm;
         auto* second = new TOtherForm;
+        second->setObjectName(QStringLiteral("OtherForm"));
         QCOMPARE(Application::ComponentCount(), before + 2);
+        // The application object owns the forms.
+        QCOMPARE(OwnedComponents(qApp).mid(before), (QList<QObject*>{first, second}));
+        QCOMPARE(FindComponent(qApp, QStringLiteral("otherform")), second);
         QCOMPARE(Application::Components(before), first);
         QCOMPARE(Application::Components(before + 1), second);
         QCOMPARE(Application::Components(before + 2), nullptr);

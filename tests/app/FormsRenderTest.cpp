@@ -4,6 +4,8 @@
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
 #include "KorvexUnit4.h"
+#include "Paths.h"
+#include "Saveloadstrings.h"
 #include "StartUpState.h"
 #include "StyleManager.h"
 
@@ -14,7 +16,32 @@
 #include <QMenu>
 #include <QTest>
 
+#include <filesystem>
+
 namespace {
+
+// The windows are drawn in Russian, their design language, and in English, whose texts are
+// longer in places.
+void addLanguages() {
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Russian") << false;
+    QTest::newRow("English") << true;
+}
+
+// The English file applied to every window that exists, as start-up applies it.
+void applyLanguage(bool english) {
+    if (english)
+        QVERIFY(LoadLanguageFile("EN"));
+}
+
+QString pick(bool english, const char* russian, const char* inEnglish) {
+    return QString::fromUtf8(english ? inEnglish : russian);
+}
+
+QString pngName(const char* name, bool english) {
+    return QString::fromLatin1(name) +
+           (english ? QStringLiteral(".en.png") : QStringLiteral(".png"));
+}
 
 bool isComponentWidget(const QObject* object) {
     const QString name = object->objectName();
@@ -98,23 +125,29 @@ private slots:
     void initTestCase() {
         testsupport::PrepareStartUpState();
         QVERIFY(TStyleManager::TrySetStyle(QStringLiteral("Aqua Light Slate"), false));
+        std::filesystem::create_directories(ExecutableDir() + "/Data");
+        std::filesystem::copy_file(KORVEX_SOURCE_DATA_DIR "/Korvex.EN.ini", LanguageFileName("EN"),
+                                   std::filesystem::copy_options::overwrite_existing);
     }
 
+    void mainWindow_data() { addLanguages(); }
     void mainWindow() {
+        QFETCH(bool, english);
         TForm1 form;
         Form1 = &form;
+        applyLanguage(english);
         form.ListBox1->addItems({QStringLiteral("/home/user/Видео/отпуск.mp4"),
                                  QStringLiteral("/home/user/Видео/concert.mkv")});
         const int group = form.ListViewPresets->AddGroup(QStringLiteral("Видео"));
         form.ListViewPresets->AddItem(QStringLiteral("MP4 (H.264)"),
                                       form.ListViewPresets->GroupID(group), 0);
-        form.ButtonProcess->setText(QStringLiteral("Перекодировать (12)"));
+        form.ButtonProcess->setText(pick(english, "Перекодировать (12)", "Convert (12)"));
         form.ProgressBar1->setValue(42);
         form.LabelProgressbar1->setText(QStringLiteral("42% [1:05/2:35] - MP4 (H.264)"));
         form.ProgressbarTotal->setValue(21);
         form.LabelProgressbar2->setText(QStringLiteral("21% [1:05/5:10] (/home/user/отпуск.mp4)"));
         form.ListBoxResults->addItem(QStringLiteral("/home/user/Видео/отпуск_h264.mp4"));
-        renderAndCheck(&form, QStringLiteral("TForm1.png"));
+        renderAndCheck(&form, pngName("TForm1", english));
         // At the smallest height the panels' minimums allow, every step still fits.
         form.resize(form.minimumWidth(), 165 + 3 + 200 + 3 + 162);
         form.SplitterTop->setSizes({165, 200});
@@ -123,44 +156,59 @@ private slots:
         QStringList problems;
         collectProblems(&form, problems);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-        QVERIFY(
-            form.grab().save(QDir(renderDir()).filePath(QStringLiteral("TForm1.smallest.png"))));
+        QVERIFY(form.grab().save(QDir(renderDir()).filePath(pngName("TForm1.smallest", english))));
         for (QMenu* menu : {form.PopupMenuSource, form.PopupMenu1, form.PopupMenuResults,
                             form.PopupMenuAfterAll, form.PopupMenuHelp}) {
             menu->ensurePolished();
             menu->adjustSize();
             QVERIFY(menu->grab().save(
                 QDir(renderDir())
-                    .filePath(QStringLiteral("TForm1.%1.png").arg(menu->objectName()))));
+                    .filePath(pngName(qPrintable(QStringLiteral("TForm1.") + menu->objectName()),
+                                      english))));
         }
         Form1 = nullptr;
     }
 
+    void logWindow_data() { addLanguages(); }
     void logWindow() {
+        QFETCH(bool, english);
         TForm2 form;
+        applyLanguage(english);
         form.AddLine(std::string(80, '-'));
-        form.AddLine("Файл: \"/home/user/Видео/отпуск.mp4\"\nПрофиль: \"MP4 (H.264)\"");
+        form.AddLine(english ? "File: \"/home/user/Videos/holiday.mp4\"\nProfile: \"MP4 (H.264)\""
+                             : "Файл: \"/home/user/Видео/отпуск.mp4\"\nПрофиль: \"MP4 (H.264)\"");
         form.AddText("frame=  120 fps= 60 q=28.0 size=     512kB time=00:00:04.00\n");
         QApplication::processEvents();
-        renderAndCheck(&form, QStringLiteral("TForm2.png"));
+        renderAndCheck(&form, pngName("TForm2", english));
     }
 
+    void helpWindow_data() { addLanguages(); }
     void helpWindow() {
+        QFETCH(bool, english);
         TForm3 form;
-        form.Memo1->setPlainText(QStringLiteral("Ostrel Transcoder\nИнтерфейс командной строки."));
-        renderAndCheck(&form, QStringLiteral("TForm3.png"));
+        applyLanguage(english);
+        form.Memo1->setPlainText(
+            QStringLiteral("Ostrel Transcoder\n") +
+            pick(english, "Интерфейс командной строки.", "Command-line interface."));
+        renderAndCheck(&form, pngName("TForm3", english));
     }
 
+    void aboutBox_data() { addLanguages(); }
     void aboutBox() {
+        QFETCH(bool, english);
         TForm4 form;
-        form.setWindowTitle(QStringLiteral("О программе..."));
+        applyLanguage(english);
+        form.setWindowTitle(pick(english, "О программе...", "About..."));
         form.LabelTitle->setText(QStringLiteral("Ostrel Trancoder 1.5.0.0"));
-        form.LabelCopyRight->setText(QStringLiteral("Правообладатель: Острел Софтвер"));
-        form.WebLabel1->setText(QStringLiteral("Вебсайт: ostrel.example"));
-        form.WebLabelForum->setText(QStringLiteral("Форум поддержки..."));
-        form.WebLabelDonations->setText(QStringLiteral("Сделать пожертвование..."));
+        form.LabelCopyRight->setText(
+            pick(english, "Правообладатель: Острел Софтвер", "Rights holder: Ostrel Software"));
+        form.WebLabel1->setText(
+            pick(english, "Вебсайт: korvex.example.org", "Website: korvex.example.org"));
+        form.WebLabelForum->setText(pick(english, "Форум поддержки...", "Support forum..."));
+        form.WebLabelDonations->setText(
+            pick(english, "Сделать пожертвование...", "Make a donation..."));
         form.AutoSizeLabels();
-        renderAndCheck(&form, QStringLiteral("TForm4.png"));
+        renderAndCheck(&form, pngName("TForm4", english));
     }
 };
 

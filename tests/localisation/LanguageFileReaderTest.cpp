@@ -237,6 +237,20 @@ private slots:
         QCOMPARE(Form1->MenuItemNothing->text(), QStringLiteral("do nothing"));
     }
 
+    // A file of 50 MB: mostly records that do not apply, one that does at its end.
+    void aFileOf50MBIsReadWhole() {
+        testsupport::LiveWindows windows;
+        QByteArray content = "\xEF\xBB\xBF";
+        const QByteArray filler = "TLabel\tForm1.NoSuchLabel.Caption\tnothing to see\r\n"
+                                  "String\t31\tout of range\r\nkind only\r\n";
+        while (content.size() < (50 << 20))
+            content += filler;
+        content += "TLabel\tForm1.sLabel1.Caption\tStep two";
+        writeLanguageFile(content);
+        QVERIFY(LoadLanguageFile(Code));
+        QCOMPARE(Form1->sLabel1->text(), QStringLiteral("Step two"));
+    }
+
     // Bounded random input: lines built from the records' own parts and plain random bytes,
     // applied to the three live windows. Nothing may crash or hang, and no component may go.
     void arbitraryBytesKeepEveryComponent() {

@@ -58,6 +58,7 @@ void TForm1::ConnectHandlers() {
         {N12, &TForm1::N12Click},
         {ActionRemove, &TForm1::ActionRemoveExecute},
         {ActionClear, &TForm1::ActionClearExecute},
+        {ActionAbout, &TForm1::ActionAboutExecute},
     };
     for (const auto& [action, handler] : actions) {
         connect(action, &QAction::triggered, this,
@@ -82,6 +83,7 @@ void TForm1::ConnectHandlers() {
     ListBox1->viewport()->setAcceptDrops(true);
     ButtonDelete->installEventFilter(this);
     ButtonDelete->setAcceptDrops(true);
+    ConnectResultsList();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -90,6 +92,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == ButtonDelete) {
         return DeleteButtonEvent(event);
+    }
+    if (watched == ListBoxResults->viewport()) {
+        return ResultsListEvent(event);
     }
     return TFormBase::eventFilter(watched, event);
 }

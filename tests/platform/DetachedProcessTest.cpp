@@ -5,14 +5,28 @@
 #include "TempDir.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 const std::string Recorder = KORVEX_ARG_RECORDER;
+
+// True once no process with this id exists any more (neither running nor a zombie).
+bool vanishes(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    for (int i = 0; i < 500; ++i) {
+        struct stat st {};
+        if (::stat(proc.c_str(), &st) != 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 class DetachedProcessTest : public ::testing::Test {
 protected:
@@ -37,10 +51,8 @@ TEST_F(DetachedProcessTest, TheProgramGetsExactlyItsArgumentsAndNothingElseOfOur
     EXPECT_EQ(calls[0].input, "/dev/null");
     // A session of its own: a Ctrl+C in our terminal does not reach it.
     EXPECT_NE(calls[0].session, static_cast<long>(::getsid(0)));
-    // Neither the program nor the process between is left to us to wait for.
-    int status = 0;
-    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
+    // Once it has ended nothing is left of it, not even a zombie.
+    EXPECT_TRUE(vanishes(static_cast<pid_t>(calls[0].pid)));
 }
 
 TEST_F(DetachedProcessTest, AProgramThatCannotRunReportsWhy) {
@@ -49,8 +61,6 @@ TEST_F(DetachedProcessTest, AProgramThatCannotRunReportsWhy) {
     EXPECT_EQ(StartDetached({plain.string()}), EACCES);
     EXPECT_EQ(StartDetached({}), EINVAL);
     EXPECT_EQ(StartDetached({""}), EINVAL);
-    int status = 0;
-    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // A stand-in for a program the desktop would start (a player, the mail composer): it appends one
 // line about how it was started to the file named by KORVEX_RECORD_FILE and ends. The line holds
-// its open descriptors, what its standard input is, its session and every argument
-// hex-encoded, so that any byte survives (see RecordedCalls.h).
+// its open descriptors, what its standard input is, its session, its process id and every
+// argument hex-encoded, so that any byte survives (see RecordedCalls.h).
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     if (file == nullptr)
         return 2;
     std::string line = "D:" + openDescriptors() + " I:" + hex(standardInput()) +
-                       " S:" + std::to_string(::getsid(0));
+                       " S:" + std::to_string(::getsid(0)) + " P:" + std::to_string(::getpid());
     for (int i = 0; i < argc; ++i)
         line += " A:" + hex(argv[i]);
     line += '\n';

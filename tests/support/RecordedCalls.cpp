@@ -37,6 +37,8 @@ RecordedCall parse(const std::string& line) {
             call.input = unhex(value);
         else if (field.rfind("S:", 0) == 0)
             call.session = std::stol(value);
+        else if (field.rfind("P:", 0) == 0)
+            call.pid = std::stol(value);
         else if (field.rfind("A:", 0) == 0)
             call.argv.push_back(unhex(value));
     }

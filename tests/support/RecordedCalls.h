@@ -12,6 +12,7 @@ struct RecordedCall {
     std::string descriptors; // the open descriptors, comma-separated ("0,1,2")
     std::string input;       // what standard input was connected to
     long session = -1;       // the id of its session
+    long pid = -1;           // its process id
     std::vector<std::string> argv;
 };
 

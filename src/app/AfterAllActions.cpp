@@ -128,7 +128,11 @@ void TForm1::SaveDebugLog() {
     }
     ForceDirectories(*folder);
     const std::string path = *folder + "/" + SavedLogFileName(QDateTime::currentDateTime());
-    const QString text = Form2 != nullptr ? Form2->Memo1->toPlainText() : QString();
+    QString text;
+    if (Form2 != nullptr) {
+        Form2->FlushPendingText();
+        text = Form2->Memo1->toPlainText();
+    }
     WriteTextFile(path, text.toStdString());
 }
 

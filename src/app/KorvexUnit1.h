@@ -112,6 +112,11 @@ public:
     // Help menu.
     void ActionAboutExecute(QObject* sender);
 
+    // After-all choice.
+    void ActionChangeAfterAllExecute(QObject* Sender);
+    void sLabelAfterAllClick(QObject* Sender);
+    void SaveDebugLog();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -147,6 +152,11 @@ private:
     void ResetAfterAllChoice();
     void ShowCustomAfterAction();
     void ShowPowerActions();
+    void ConnectAfterAllHandlers();
+    bool AfterAllLabelEvent(QEvent* event);
+    void RunCustomAfterAction();
+    void CloseAndTerminate();
+    static bool WriteTextFile(const std::string& path, const std::string& data);
     void ConnectHandlers();
     void CreateTaskbar();
     void DestroyMainWindow();
@@ -201,7 +211,7 @@ private:
     void WMSendResults(TMessage& message);
     void WMShowResultFolders(TMessage& message);
 
-    // The feature built later.
+    // After-all choice.
     void RunAfterAllAction();
 
     std::atomic<bool> StopRequested{false};

@@ -84,6 +84,7 @@ void TForm1::ConnectHandlers() {
     ButtonDelete->installEventFilter(this);
     ButtonDelete->setAcceptDrops(true);
     ConnectResultsList();
+    ConnectAfterAllHandlers();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -95,6 +96,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == ListBoxResults->viewport()) {
         return ResultsListEvent(event);
+    }
+    if (watched == sLabelAfterAll) {
+        return AfterAllLabelEvent(event);
     }
     return TFormBase::eventFilter(watched, event);
 }

@@ -16,4 +16,3 @@ void TForm1::ApplyLanguage(const std::string& code) {
 
 void TForm1::ShowCommandLineHelp(QWidget*) {}
 
-void TForm1::RunAfterAllAction() {}

@@ -6,61 +6,87 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
+#include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sstream>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+namespace fs = std::filesystem;
+
 namespace {
 
-const std::string Recorder = KORVEX_ARG_RECORDER;
+const std::string Helper = KORVEX_PROCESS_HELPER;
 
-// True once no process with this id exists any more (neither running nor a zombie).
-bool vanishes(pid_t pid) {
-    const std::string proc = "/proc/" + std::to_string(pid);
-    for (int i = 0; i < 500; ++i) {
-        struct stat st {};
-        if (::stat(proc.c_str(), &st) != 0)
-            return true;
+// Waits for the go file, then records what the started program holds: its descriptors, its
+// SIGPIPE setting, its standard input, its parent and its session.
+const char* RecordingScript = R"(d="$1"
+while [ ! -e "$d/go" ]; do sleep 0.02; done
+"$0" fds > "$d/fds"
+"$0" sigpipe > "$d/sigpipe"
+readlink /proc/$$/fd/0 > "$d/stdin"
+cut -d' ' -f4,6 /proc/$$/stat > "$d/ids"
+touch "$d/done")";
+
+bool appears(const fs::path& file) {
+    for (int i = 0; i < 1000 && !fs::exists(file); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return fs::exists(file);
 }
 
-class DetachedProcessTest : public ::testing::Test {
-protected:
-    testsupport::TempDir dir;
-    std::filesystem::path record = dir.path() / "calls";
-    testsupport::ScopedEnv recordFile{"KORVEX_RECORD_FILE", record.string()};
-};
-
-TEST_F(DetachedProcessTest, TheProgramGetsExactlyItsArgumentsAndNothingElseOfOurs) {
-    // A descriptor without close-on-exec, as a library might leave one open.
-    const int leaked = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(leaked, 3);
-    const std::vector<std::string> argv = {
-        Recorder, "a b", "\"q\" 'q'", "$HOME `id` \\", "-x", "line\nbreak", "\xff\xfe bytes", ""};
-    EXPECT_EQ(StartDetached(argv), 0);
-    ::close(leaked);
-
-    const auto calls = testsupport::WaitForRecordedCalls(record, 1);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].argv, argv);
-    EXPECT_EQ(calls[0].descriptors, "0,1,2");
-    EXPECT_EQ(calls[0].input, "/dev/null");
-    // A session of its own: a Ctrl+C in our terminal does not reach it.
-    EXPECT_NE(calls[0].session, static_cast<long>(::getsid(0)));
-    // Once it has ended nothing is left of it, not even a zombie.
-    EXPECT_TRUE(vanishes(static_cast<pid_t>(calls[0].pid)));
-}
-
-TEST_F(DetachedProcessTest, AProgramThatCannotRunReportsWhy) {
-    const auto plain = dir.write("plain", "data");
-    EXPECT_EQ(StartDetached({(dir.path() / "missing").string()}), ENOENT);
-    EXPECT_EQ(StartDetached({plain.string()}), EACCES);
-    EXPECT_EQ(StartDetached({}), EINVAL);
-    EXPECT_EQ(StartDetached({""}), EINVAL);
+bool noChildOfOurs() {
+    errno = 0;
+    return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
 } // namespace
+
+TEST(DetachedProcessTest, RunsOnItsOwnWithNothingOfOurs) {
+    testsupport::TempDir dir;
+    // The program ignores SIGPIPE and may hold descriptors that others opened without
+    // close-on-exec.
+    ::signal(SIGPIPE, SIG_IGN);
+    int stray[2];
+    ASSERT_EQ(::pipe(stray), 0);
+
+    ASSERT_EQ(StartDetached({"/bin/sh", "-c", RecordingScript, Helper, dir.str()}), 0);
+    // Back while the program still waits, and nothing left to wait for.
+    EXPECT_FALSE(fs::exists(dir.path() / "done"));
+    EXPECT_TRUE(noChildOfOurs());
+
+    dir.write("go", "");
+    ASSERT_TRUE(appears(dir.path() / "done"));
+    EXPECT_EQ(testsupport::readFile(dir.path() / "fds"), "0 1 2");
+    EXPECT_EQ(testsupport::readFile(dir.path() / "sigpipe"), "default");
+    EXPECT_EQ(testsupport::readFile(dir.path() / "stdin"), "/dev/null\n");
+    std::istringstream ids(testsupport::readFile(dir.path() / "ids"));
+    pid_t parent = 0;
+    pid_t session = 0;
+    ids >> parent >> session;
+    EXPECT_NE(parent, ::getpid());
+    EXPECT_NE(session, ::getsid(0));
+    ::close(stray[0]);
+    ::close(stray[1]);
+}
+
+TEST(DetachedProcessTest, OnlyAFailureBeforeTheStartIsReported) {
+    EXPECT_EQ(StartDetached({}), EINVAL);
+    // A program that cannot be executed fails in the detached process, not here.
+    EXPECT_EQ(StartDetached({"/no/such/program"}), 0);
+    EXPECT_TRUE(noChildOfOurs());
+}
+
+TEST(DetachedProcessTest, EveryArgumentArrivesAsItIs) {
+    testsupport::TempDir dir;
+    const fs::path record = dir.path() / "calls";
+    testsupport::ScopedEnv recordFile("KORVEX_RECORD_FILE", record.string());
+    const std::vector<std::string> argv = {KORVEX_ARG_RECORDER,  "a b", "\"q\" 'q'",
+                                           "$HOME `id` \\",      "-x",  "line\nbreak",
+                                           "\xff\xfe not utf-8", ""};
+    ASSERT_EQ(StartDetached(argv), 0);
+    const auto calls = testsupport::WaitForRecordedCalls(record, 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].argv, argv);
+}

@@ -197,3 +197,22 @@ TEST(Program, ABatchMailsEachMailProfileOnceAndShowsTheFolderResultsInOneCall) {
         EXPECT_NE(std::find(calls.begin(), calls.end(), expected), calls.end()) << extension;
     }
 }
+
+TEST(Program, WithoutABusAndWithoutAMailProgramTheBatchEndsAsUsual) {
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("post.xml", PostActionProfiles);
+    const fs::path out = bundle.Work() / "out";
+    const fs::path onlyCp = bundle.Work() / "only-cp";
+    fs::create_directories(out);
+    fs::create_directories(onlyCp);
+    fs::create_symlink("/bin/cp", onlyCp / "cp");
+    const fs::path clip = testsupport::MakeClip(bundle.Work() / "clip.mp4");
+    // The scripts find their cp; the program finds no xdg-email and no session bus.
+    const auto run = bundle.Run({"-l", "en", "-p", R"({"Selected":["Mail one","Show"]})", "-o",
+                                 out.string(), "-r", "-x", clip.string()},
+                                60000, {{"PATH", onlyCp.string()}});
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(out / "clip.show"));
+}

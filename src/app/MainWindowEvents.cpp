@@ -59,6 +59,7 @@ void TForm1::ConnectHandlers() {
         {ActionRemove, &TForm1::ActionRemoveExecute},
         {ActionClear, &TForm1::ActionClearExecute},
         {ActionHelp, &TForm1::ActionHelpExecute},
+        {ActionAbout, &TForm1::ActionAboutExecute},
     };
     for (const auto& [action, handler] : actions) {
         connect(action, &QAction::triggered, this,
@@ -83,6 +84,8 @@ void TForm1::ConnectHandlers() {
     ListBox1->viewport()->setAcceptDrops(true);
     ButtonDelete->installEventFilter(this);
     ButtonDelete->setAcceptDrops(true);
+    ConnectResultsList();
+    ConnectAfterAllHandlers();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -91,6 +94,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == ButtonDelete) {
         return DeleteButtonEvent(event);
+    }
+    if (watched == ListBoxResults->viewport()) {
+        return ResultsListEvent(event);
+    }
+    if (watched == sLabelAfterAll) {
+        return AfterAllLabelEvent(event);
     }
     return TFormBase::eventFilter(watched, event);
 }

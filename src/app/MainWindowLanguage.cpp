@@ -64,7 +64,6 @@ void TForm1::ApplyLanguage(const std::string& code) {
 void TForm1::ShowCommandLineHelp(QWidget* form) {
     // The window frees itself when it is closed, so it is not touched after its modal run.
     QPointer<TForm3> help = new TForm3();
-    help->setAttribute(Qt::WA_DeleteOnClose);
     Form3 = help;
     LoadLanguageFile(LanguageCode);
     FillCommandLineHelp(*help);

@@ -226,13 +226,14 @@ private slots:
         testsupport::LiveWindows windows;
         DataParameters->SetValue(CustomAfterActionTitleID, "Back up");
         DataParameters->SetValue(CustomAfterActionCommandID, "true");
-        SetTag(Form1->sLabelAfterAll, Tag(Form1->N8));
-        Form1->sLabelAfterAll->setText(Form1->N8->text());
+        Form1->N8->trigger();
+        QCOMPARE(Tag(Form1->sLabelAfterAll), Tag(Form1->N8));
         QFile english(QStringLiteral(KORVEX_SOURCE_DATA_DIR "/Korvex.EN.ini"));
         QVERIFY(english.open(QIODevice::ReadOnly));
         writeLanguageFile(english.readAll());
         QVERIFY(LoadLanguageFile(Code));
         QCOMPARE(Form1->sLabelAfterAll->text(), QStringLiteral("switch the computer off"));
+        QCOMPARE(Tag(Form1->sLabelAfterAll), Tag(Form1->N8));
         QCOMPARE(Form1->MenuItemCustomAction->text(), QStringLiteral("Back up"));
         QCOMPARE(Form1->MenuItemNothing->text(), QStringLiteral("do nothing"));
     }

@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "Appstrings.h"
+#include "CommandLinePaths.h"
 #include "KorvexApplication.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
@@ -29,8 +30,7 @@ void CreateWindows() {
 void StartUp(const std::vector<std::string>& arguments) {
     DeclareMainParameters();
     MainParameters->Load();
-    // A bad option or a missing value only ends the parsing; the user is not told.
-    MainParameters->ParseCommandLine(arguments);
+    ParseCommandLinePaths(*MainParameters, arguments, StartFolder());
     DeclareDataParameters();
     DataParameters->Load();
     FillAppStrings();

@@ -72,6 +72,21 @@ TEST(Program, ResultsGoBesideTheSourceWithoutTheOutputFolder) {
     EXPECT_TRUE(fs::exists(bundle.Work() / "clip.copy"));
 }
 
+// The program is started from the work folder, and names the clip and the output folder
+// relative to it, as a user in a terminal does.
+TEST(Program, RelativePathsOnTheCommandLineMeanTheFolderItWasStartedFrom) {
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("test.xml", FailingProfiles);
+    fs::create_directories(bundle.Work() / "out");
+    fs::create_directories(bundle.Work() / "clips");
+    testsupport::MakeClip(bundle.Work() / "clips" / "clip.mp4");
+    const auto run = bundle.Run(
+        {"-p", R"({"Selected":["Copy"]})", "-o", "out", "-s", "-r", "-x", "./clips/clip.mp4"});
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_TRUE(fs::exists(bundle.Work() / "out" / "clip.copy")) << run.output;
+}
+
 TEST(Program, TheHelpCommandEndsTheProgramBeforeAnImmediateStartRuns) {
     BundleCopy bundle;
     bundle.RemoveShippedProfiles();

@@ -288,6 +288,7 @@ void TForm1::FormClose(QObject*) {
 
 void TForm1::DestroyMainWindow() {
     StopWorker();
+    EndStoppedTools();
     DragAcceptFiles(this, false);
     Transcoder = nullptr;
     FTranscoder.reset();

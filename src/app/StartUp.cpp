@@ -9,6 +9,7 @@
 #include "LanguageChoice.h"
 #include "Parameters.h"
 #include "Saveloadstrings.h"
+#include "SignalTermination.h"
 #include "StyleManager.h"
 #include "Termination.h"
 
@@ -39,17 +40,19 @@ void StartUp(const std::vector<std::string>& arguments) {
     CreateWindows();
 }
 
+// The main window first: it stops a running batch, whose worker still writes to the log window.
 void DestroyWindows() {
-    delete Form2;
-    Form2 = nullptr;
     delete Form1;
     Form1 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
 }
 
 } // namespace
 
 int RunProgram(QApplication& application, const std::vector<std::string>& arguments) {
     ClearTerminationRequest();
+    const TTerminationSignals terminationSignals(TerminateOnSignal);
     try {
         StartUp(arguments);
         // The loop shows the main window as it starts, unless the program is to end at once.
@@ -62,7 +65,9 @@ int RunProgram(QApplication& application, const std::vector<std::string>& argume
     } catch (...) {
         ShowException("");
     }
-    MainParameters.reset();
+    // The windows go before the parameter sets: a batch that is stopped on the way still reads
+    // its settings.
     DestroyWindows();
-    return 0;
+    MainParameters.reset();
+    return ExitCode();
 }

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,6 +49,11 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
       <Title Lang="EN">Second</Title>
       <Script><![CDATA[true]]></Script>
       <ResultFileName>{OP}/{IN}.second</ResultFileName>
+    </Profile>
+    <Profile>
+      <Title Lang="EN">Sleeps</Title>
+      <Script><![CDATA[echo $$ > "{OP}/{IN}.group"; sleep 60]]></Script>
+      <ResultFileName>{OP}/{IN}.sleeps</ResultFileName>
     </Profile>
   </Group>
 </OstrelTranscoderConfig>
@@ -177,6 +183,34 @@ private slots:
         QCOMPARE(shown.results, QStringList{Q((work.path() / "clip.out").string())});
         QCOMPARE(shown.sources, 0);
         QVERIFY(shown.logIsOwnWindow);
+    }
+
+    // The windows end before the settings do: the batch that a signal stopped still reads them
+    // while the main window waits for its worker.
+    void aSignalDuringABatchEndsTheRunWithoutSaving() {
+        testsupport::TempDir work;
+        const std::string source = work.write("clip.mp4", "x").string();
+        const fs::path settings = fs::path(getenv("XDG_CONFIG_HOME")) / "Ostrel Software" /
+                                  "Transcoder" /
+                                  (QCoreApplication::applicationName().toStdString() + ".ini");
+        fs::remove(settings);
+        EveryTurn([&] {
+            if (!fs::exists(work.path() / "clip.group")) {
+                return false;
+            }
+            ::raise(SIGTERM);
+            return true;
+        });
+        const int code = RunProgram(*qApp, {"-l", "en", "-p", R"({"Selected":["Sleeps"]})", "-o",
+                                            work.str(), "-r", "-x", source});
+        QCOMPARE(code, 1); // the batch was cancelled
+        QCOMPARE(Form1, nullptr);
+        QVERIFY(!fs::exists(settings));
+        pid_t group = 0;
+        std::ifstream(work.path() / "clip.group") >> group;
+        QVERIFY(group > 0);
+        // Nothing of the job runs any more; its ended interpreter may wait a moment to be reaped.
+        QTRY_VERIFY(::kill(-group, 0) != 0);
     }
 
     void theStartButtonNeedsSourcesAndTickedProfiles() {

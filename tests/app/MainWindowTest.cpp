@@ -239,6 +239,44 @@ private slots:
         Form1 = nullptr;
     }
 
+    // The menu decides only what it shows: Del deletes the selected row whenever the delete
+    // action is enabled, also after the menu was shown without its Delete item.
+    void delDeletesTheSelectedRow_data() {
+        QTest::addColumn<bool>("menuShownWithoutDelete");
+        QTest::addColumn<bool>("actionEnabled");
+        QTest::addColumn<int>("rowsLeft");
+        QTest::newRow("menu never shown") << false << true << 1;
+        QTest::newRow("after the menu hid Delete") << true << true << 1;
+        QTest::newRow("action disabled") << false << false << 2;
+        QTest::newRow("action disabled after the menu hid Delete") << true << false << 2;
+    }
+    void delDeletesTheSelectedRow() {
+        QFETCH(bool, menuShownWithoutDelete);
+        QFETCH(bool, actionEnabled);
+        QFETCH(int, rowsLeft);
+        testsupport::PrepareStartUpState();
+        TForm1 form;
+        Form1 = &form;
+        Drop(&form, {QStringLiteral("/a.mp4"), QStringLiteral("/b.mp4")});
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ListBox1->setFocus();
+        if (menuShownWithoutDelete) {
+            form.ListBox1->clearSelection();
+            form.PopupMenuSource->popup(form.mapToGlobal(QPoint(10, 10)));
+            QVERIFY(!form.MenuItemDelete->isVisible());
+            form.PopupMenuSource->close();
+            QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        }
+        form.ActionDeleteSource->setEnabled(actionEnabled);
+        form.ListBox1->setCurrentRow(1);
+        QTRY_VERIFY(form.ListBox1->hasFocus());
+        QTest::keyClick(form.ListBox1, Qt::Key_Delete);
+        QCOMPARE(form.ListBox1->count(), rowsLeft);
+        Form1 = nullptr;
+    }
+
     void rowsAreMovedAndRemovedByDragging() {
         testsupport::PrepareStartUpState();
         TForm1 form;

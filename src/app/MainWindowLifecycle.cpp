@@ -273,7 +273,9 @@ void TForm1::FormClose(QObject*) {
         MainParameters->SetValue(WindowLeftID, x());
         MainParameters->SetValue(WindowTopID, y());
     }
-    MainParameters->SetValue(MaximizedID, bool(windowState() & Qt::WindowMaximized));
+    // A window minimised from maximised keeps both flags in Qt; it is minimised, not maximised.
+    MainParameters->SetValue(MaximizedID, windowState().testFlag(Qt::WindowMaximized) &&
+                                              !windowState().testFlag(Qt::WindowMinimized));
     MainParameters->SetValue(BottomPanelHID, PanelHeight(PanelBottom));
     MainParameters->SetValue(TopPanelHID, PanelHeight(PanelTop));
     QStringList rows;

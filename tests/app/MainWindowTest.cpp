@@ -4,6 +4,7 @@
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "MainWindowMessages.h"
+#include "ParameterBinding.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "StartUp.h"
@@ -275,6 +276,32 @@ private slots:
         QTest::keyClick(form.ListBox1, Qt::Key_Delete);
         QCOMPARE(form.ListBox1->count(), rowsLeft);
         Form1 = nullptr;
+    }
+
+    // Applying the stored tick runs the check box's handler whether or not the tick changes, so
+    // the output folder's edit always follows the value.
+    void theOutputFolderEditFollowsTheAppliedTick_data() {
+        QTest::addColumn<bool>("tickedBefore");
+        QTest::addColumn<bool>("value");
+        QTest::newRow("ticked, stays ticked") << true << true;
+        QTest::newRow("unticked, stays unticked") << false << false;
+        QTest::newRow("ticked, becomes unticked") << true << false;
+        QTest::newRow("unticked, becomes ticked") << false << true;
+    }
+    void theOutputFolderEditFollowsTheAppliedTick() {
+        QFETCH(bool, tickedBefore);
+        QFETCH(bool, value);
+        testsupport::PrepareStartUpState();
+        TForm1 form;
+        form.CheckBoxResultFolder->setChecked(tickedBefore);
+        // Out of step with the tick, so that only the handler can put it right.
+        form.Edit1->setEnabled(!value);
+        form.Button1->setEnabled(!value);
+        MainParameters->SetValue(UseOutputFolderID, value);
+        ApplyToControls(*MainParameters, "Form1", &form);
+        QCOMPARE(form.CheckBoxResultFolder->isChecked(), value);
+        QCOMPARE(form.Edit1->isEnabled(), value);
+        QCOMPARE(form.Button1->isEnabled(), value);
     }
 
     void rowsAreMovedAndRemovedByDragging() {

@@ -106,6 +106,30 @@ private slots:
             QCOMPARE(StoredGeometry(), moved);
         }
     }
+
+    // Maximized tells whether the window was maximised when it closed; the place and size of
+    // the normal window are stored only by a close in the normal state.
+    void theStateAtTheCloseDecidesWhatIsStored_data() {
+        QTest::addColumn<Qt::WindowStates>("state");
+        QTest::addColumn<int>("maximized");
+        QTest::newRow("normal") << Qt::WindowStates(Qt::WindowNoState) << 0;
+        QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized) << 1;
+        QTest::newRow("minimised from maximised")
+            << (Qt::WindowMaximized | Qt::WindowMinimized) << 0;
+        QTest::newRow("minimised") << Qt::WindowStates(Qt::WindowMinimized) << 0;
+    }
+    void theStateAtTheCloseDecidesWhatIsStored() {
+        QFETCH(Qt::WindowStates, state);
+        QFETCH(int, maximized);
+        WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n"
+                      "Maximized=0\n");
+        StartAndClose([&] {
+            Form1->setWindowState(state);
+            QTRY_COMPARE(Form1->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), state);
+        });
+        QCOMPARE(StoredValue("Maximized"), maximized);
+        QCOMPARE(StoredGeometry(), QRect(37, 83, 650, 600));
+    }
 };
 
 QTEST_MAIN(WindowGeometryTest)

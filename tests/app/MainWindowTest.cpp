@@ -304,6 +304,30 @@ private slots:
         QCOMPARE(form.Button1->isEnabled(), value);
     }
 
+    // The upper and the results panel keep their heights when the window grows; the source list's
+    // panel and the panel below it take the rest.
+    void aGrowingWindowGivesTheSpaceToTheMiddle() {
+        testsupport::PrepareStartUpState();
+        TForm1 form;
+        form.resize(620, 640);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto heights = [&] {
+            return QList<int>{form.PanelTop->height(), form.PanelMiddle->height(),
+                              form.PanelMain->height(), form.PanelBottom->height()};
+        };
+        QTest::qWait(50);
+        const QList<int> before = heights();
+        form.resize(620, 900);
+        QTRY_COMPARE(form.height(), 900);
+        QTest::qWait(50);
+        const QList<int> after = heights();
+        QCOMPARE(after[0], before[0]);
+        QCOMPARE(after[1], before[1] + 260);
+        QCOMPARE(after[2], before[2] + 260);
+        QCOMPARE(after[3], before[3]);
+    }
+
     void rowsAreMovedAndRemovedByDragging() {
         testsupport::PrepareStartUpState();
         TForm1 form;

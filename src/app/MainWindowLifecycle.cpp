@@ -17,6 +17,7 @@
 #include "Taskbar.h"
 #include "Termination.h"
 #include "Transcoder.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -48,18 +48,6 @@ void PutLabelOnBar(QLabel* label, QProgressBar* bar) {
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label);
-}
-
-// The stored place is the frame's, as the close reads it. The window is not on the screen yet,
-// so its frame is still unknown and a plain move would put the client area there, one title bar
-// lower than the frame was: the window manager is asked to put the frame there instead. The
-// widget is moved first, so that showing it finds the native window where it expects it and
-// leaves the request alone.
-void MoveFrameTo(QWidget* window, QPoint frame) {
-    window->move(frame);
-    if (QWindow* handle = window->windowHandle(); handle != nullptr && !handle->isVisible()) {
-        handle->setFramePosition(frame);
-    }
 }
 
 int PanelHeight(QWidget* panel) {
@@ -246,6 +234,7 @@ void TForm1::FormShow(QObject*) {
     resize(width != -1 ? width : this->width(), height != -1 ? height : this->height());
     const int top = stored(WindowTopID);
     const int left = stored(WindowLeftID);
+    // The stored place is the frame's, as the close reads it.
     if (top != -1 || left != -1) {
         MoveFrameTo(
             this, QPoint(left != -1 ? std::max(0, left) : x(), top != -1 ? std::max(0, top) : y()));

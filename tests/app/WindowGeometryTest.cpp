@@ -6,6 +6,8 @@
 #include "StartUp.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -105,6 +107,36 @@ private slots:
             StartAndClose();
             QCOMPARE(StoredGeometry(), moved);
         }
+    }
+
+    // The log window stands beside the main window, at the same height, and when it would pass
+    // the right edge of the screen it is narrowed so that its frame ends there.
+    void theLogWindowEndsAtTheScreensEdge() {
+        WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
+        QRect main;
+        QRect log;
+        int screenWidth = 0;
+        StartAndClose([&] {
+            screenWidth = Form1->screen()->geometry().width();
+            // Room for a log window 200 pixels wide, frame included, on the offscreen platform's
+            // small screen as on a real one.
+            Form1->resize(Form1->minimumWidth(), Form1->height());
+            QTRY_COMPARE(Form1->width(), Form1->minimumWidth());
+            const QPoint place(screenWidth - Form1->frameGeometry().width() - 200, 60);
+            Form1->move(place);
+            QTRY_COMPARE(Form1->frameGeometry().topLeft(), place);
+            // The log window at its design width again: the moves so far may have narrowed it.
+            Form2->resize(617, Form2->height());
+            Form1->CheckBoxWindow->setChecked(true);
+            QTRY_VERIFY(Form2->isVisible() && Form2->windowHandle()->isExposed());
+            QTRY_COMPARE(Form2->frameGeometry().left(), Form1->frameGeometry().right() + 1);
+            QTRY_COMPARE(Form2->frameGeometry().right() + 1, screenWidth);
+            main = Form1->frameGeometry();
+            log = Form2->frameGeometry();
+        });
+        QCOMPARE(log.left(), main.right() + 1);
+        QCOMPARE(log.top(), main.top());
+        QCOMPARE(log.right() + 1, screenWidth);
     }
 
     // Maximized tells whether the window was maximised when it closed; the place and size of

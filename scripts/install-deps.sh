@@ -7,16 +7,10 @@ packages=(
     cmake ninja-build g++ pkg-config git
     clang libclang-rt-14-dev clang-format
     libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev
-<<<<<<< HEAD
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     ffmpeg xdg-utils dbus dbus-x11 xvfb xauth xdotool xclip imagemagick fonts-dejavu-core
     fonts-dejavu-extra
-    locales procps
-=======
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    ffmpeg xdg-utils dbus dbus-x11 xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra
     locales procps openbox x11-utils
->>>>>>> main
 )
 
 missing=()

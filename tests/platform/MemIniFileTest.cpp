@@ -49,10 +49,12 @@ TEST(MemIniFileTest, ReadsLinesAsTheSettingsFormatDefines) {
 
 TEST(MemIniFileTest, IntegersAndBooleansFallBackToTheDefault) {
     const auto ini = iniWith("[S]\nd=42\nn=-7\nh=0x1A\nhx=0XfF\nbig=0xFFFFFFFF\nf=1.5\nt=abc\n"
-                             "e=\nb2=2\nb0=0\nover=99999999999\nneg=-0x1\n");
+                             "e=\nb2=2\nb0=0\nover=99999999999\nneg=-0x1\nps=+6\npm=+-5\nmp=-+5\n"
+                             "p=+\npb=+ 5\n");
     const std::pair<const char*, int32_t> ints[] = {
         {"d", 42}, {"n", -7}, {"h", 26},   {"hx", 255}, {"big", -1}, {"f", 5},
-        {"t", 5},  {"e", 5},  {"none", 5}, {"over", 5}, {"neg", 5},
+        {"t", 5},  {"e", 5},  {"none", 5}, {"over", 5}, {"neg", 5},  {"ps", 6},
+        {"pm", 5}, {"mp", 5}, {"p", 5},    {"pb", 5},
     };
     for (const auto& [key, expected] : ints)
         EXPECT_EQ(ini->ReadInteger("S", key, 5), expected) << key;

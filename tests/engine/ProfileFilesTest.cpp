@@ -309,6 +309,16 @@ TEST_F(ProfileFilesTest, FolderIsReadInCaseInsensitiveNameOrder) {
     EXPECT_EQ(empty.Profiles->Count(), 0);
 }
 
+TEST_F(ProfileFilesTest, NonAsciiNamesAreOrderedWithoutRegardToCase) {
+    for (const char* name : {"Звук", "аудио", "Видео", "Élan", "écran", "zebra"})
+        dir.write(std::string("Profiles/") + name + ".xml", root(profile(name)));
+    LoadProfileFiles(transcoder, dir.str() + "/Profiles");
+    ASSERT_EQ(profiles(), 6);
+    const char* const expected[] = {"zebra", "écran", "Élan", "аудио", "Видео", "Звук"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(title(i), expected[i]) << i;
+}
+
 TEST(ShippedProfilesTest, LoadWithBothLanguages) {
     const char* env = std::getenv("KORVEX_BUNDLE_DIR");
     const std::string bundle = env && *env ? env : KORVEX_BUNDLE_BUILD_DIR;

@@ -94,6 +94,11 @@ public:
     void ActionClearExecute(QObject* sender);
     void FormResize(QObject* sender);
 
+    // After-all choice.
+    void ActionChangeAfterAllExecute(QObject* Sender);
+    void sLabelAfterAllClick(QObject* Sender);
+    void SaveDebugLog();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -129,6 +134,11 @@ private:
     void ResetAfterAllChoice();
     void ShowCustomAfterAction();
     void ShowPowerActions();
+    void ConnectAfterAllHandlers();
+    bool AfterAllLabelEvent(QEvent* event);
+    void RunCustomAfterAction();
+    void CloseAndTerminate();
+    static bool WriteTextFile(const std::string& path, const std::string& data);
     void ConnectHandlers();
     void CreateTaskbar();
     void DestroyMainWindow();

@@ -82,6 +82,7 @@ void TForm1::ConnectHandlers() {
     ListBox1->viewport()->setAcceptDrops(true);
     ButtonDelete->installEventFilter(this);
     ButtonDelete->setAcceptDrops(true);
+    ConnectAfterAllHandlers();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -90,6 +91,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == ButtonDelete) {
         return DeleteButtonEvent(event);
+    }
+    if (watched == sLabelAfterAll) {
+        return AfterAllLabelEvent(event);
     }
     return TFormBase::eventFilter(watched, event);
 }

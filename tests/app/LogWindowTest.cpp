@@ -138,6 +138,23 @@ private slots:
         QVERIFY(counter.count > 5);
     }
 
+    // A flush moves a backlog of several slices at once, and a message that comes after the
+    // flush cannot turn the next continued text into a line of its own.
+    void flushMovesEverythingAtOnce() {
+        std::string lines;
+        while (lines.size() < 300 * 1024)
+            lines += "frame=  1 Кадр\n";
+        Form2->Memo1->setPlainText(QStringLiteral("start"));
+        Form2->AddLine("header");
+        Form2->AddText(lines);
+        Form2->FlushPendingText();
+        const QString flushed = QStringLiteral("start\nheader") + QString::fromStdString(lines);
+        QCOMPARE(Form2->Memo1->toPlainText(), flushed);
+        Form2->AddText("tail");
+        QApplication::processEvents();
+        QCOMPARE(Form2->Memo1->toPlainText(), flushed + QStringLiteral("tail"));
+    }
+
     void caretGoesToTheEnd() {
         Form2->Memo1->setPlainText(QStringLiteral("first\nsecond"));
         QTextCursor start = Form2->Memo1->textCursor();

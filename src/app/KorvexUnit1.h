@@ -9,6 +9,7 @@
 #include "ui_KorvexUnit1.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -90,9 +91,26 @@ public:
 
     // Results list.
     void RefreshResults();
+    void ActionOpenResExecute(QObject* sender);
+    void ActionPlayResExecute(QObject* sender);
+    void ActionInfoResExecute(QObject* sender);
+    void ActionEmailExecute(QObject* sender);
+    void ActionFolderExecute(QObject* sender);
     void ActionRemoveExecute(QObject* sender);
     void ActionClearExecute(QObject* sender);
+    void PopupMenuResultsPopup(QObject* sender);
+    // The post-actions over the produced files first to last (inclusive); a range outside the
+    // list does nothing. With the flag set only the entries of that post-action count.
+    void SendResultsByEmail(int first, int last, bool onlyEmail);
+    void ShowResultsInFolders(int first, int last, bool onlyFolder);
     void FormResize(QObject* sender);
+
+    // Play and information commands on one file (a full path).
+    void PlayFile(const QString& file);
+    void ShowFileInfo(const QString& file);
+
+    // Help menu.
+    void ActionAboutExecute(QObject* sender);
 
     // After-all choice.
     void ActionChangeAfterAllExecute(QObject* Sender);
@@ -181,14 +199,20 @@ private:
     void ListBox1MouseDown(QMouseEvent* event);
     bool ListBox1MouseMove(QMouseEvent* event);
 
-    // Results list and the features built later.
+    // Results list.
     void FillResultsList();
+    void ConnectResultsList();
+    bool ResultsListEvent(QEvent* event);
+    void ListBoxResultsMouseDown(QPoint point);
+    QStringList SelectedResultPaths() const;
+    void ActOnSelectedResults(const std::function<void(const QString&)>& act);
+    bool InResultsRange(int first, int last) const;
     void WMResultsChanged(TMessage& message);
     void WMSendResults(TMessage& message);
     void WMShowResultFolders(TMessage& message);
+
+    // After-all choice.
     void RunAfterAllAction();
-    void PlayFile(const QString& file);
-    void ShowFileInfo(const QString& file);
 
     std::atomic<bool> StopRequested{false};
     bool IsIdle = false;

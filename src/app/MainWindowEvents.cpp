@@ -58,6 +58,7 @@ void TForm1::ConnectHandlers() {
         {N12, &TForm1::N12Click},
         {ActionRemove, &TForm1::ActionRemoveExecute},
         {ActionClear, &TForm1::ActionClearExecute},
+        {ActionAbout, &TForm1::ActionAboutExecute},
     };
     for (const auto& [action, handler] : actions) {
         connect(action, &QAction::triggered, this,
@@ -82,6 +83,7 @@ void TForm1::ConnectHandlers() {
     ListBox1->viewport()->setAcceptDrops(true);
     ButtonDelete->installEventFilter(this);
     ButtonDelete->setAcceptDrops(true);
+    ConnectResultsList();
     ConnectAfterAllHandlers();
 }
 
@@ -91,6 +93,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == ButtonDelete) {
         return DeleteButtonEvent(event);
+    }
+    if (watched == ListBoxResults->viewport()) {
+        return ResultsListEvent(event);
     }
     if (watched == sLabelAfterAll) {
         return AfterAllLabelEvent(event);

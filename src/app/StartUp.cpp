@@ -5,6 +5,7 @@
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
+#include "KorvexUnit4.h"
 #include "LanguageChoice.h"
 #include "Parameters.h"
 #include "Saveloadstrings.h"
@@ -20,7 +21,6 @@ void CreateWindows() {
     // The help window exists only so that its texts reach the default language file.
     Form3 = new TForm3();
     SaveDefaultLanguageFile(false);
-    Form3->setAttribute(Qt::WA_DeleteOnClose);
     Form3->close();
     Form3 = nullptr;
     Form1->ApplyLanguage(LanguageCode);
@@ -40,6 +40,9 @@ void StartUp(const std::vector<std::string>& arguments) {
 }
 
 void DestroyWindows() {
+    // The about box lives as long as the application once it has been shown.
+    delete Form4;
+    Form4 = nullptr;
     delete Form2;
     Form2 = nullptr;
     delete Form1;

@@ -1,5 +1,7 @@
 #include "DetachedProcess.h"
 
+#include "RecordedCalls.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <cerrno>
@@ -74,4 +76,17 @@ TEST(DetachedProcessTest, OnlyAFailureBeforeTheStartIsReported) {
     // A program that cannot be executed fails in the detached process, not here.
     EXPECT_EQ(StartDetached({"/no/such/program"}), 0);
     EXPECT_TRUE(noChildOfOurs());
+}
+
+TEST(DetachedProcessTest, EveryArgumentArrivesAsItIs) {
+    testsupport::TempDir dir;
+    const fs::path record = dir.path() / "calls";
+    testsupport::ScopedEnv recordFile("KORVEX_RECORD_FILE", record.string());
+    const std::vector<std::string> argv = {KORVEX_ARG_RECORDER,  "a b", "\"q\" 'q'",
+                                           "$HOME `id` \\",      "-x",  "line\nbreak",
+                                           "\xff\xfe not utf-8", ""};
+    ASSERT_EQ(StartDetached(argv), 0);
+    const auto calls = testsupport::WaitForRecordedCalls(record, 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].argv, argv);
 }

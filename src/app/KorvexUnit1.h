@@ -9,10 +9,13 @@
 #include "ui_KorvexUnit1.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <thread>
+#include <vector>
 
 class QCloseEvent;
 class QMouseEvent;
@@ -42,6 +45,10 @@ public:
     bool ReportProgress(int percent) override;
     void ReportOutput(std::string text) override;
     void Dispatch(TMessage& message) override;
+
+    // A termination signal: a running batch is stopped as the cancel stops it, and the program
+    // ends without closing this window, so nothing is saved.
+    void TerminateOnSignal();
 
     // Lifecycle.
     void FormShow(QObject* sender);
@@ -168,6 +175,9 @@ private:
     void StartBatch();
     void JoinWorker();
     void StopWorker();
+    // Waits for the tools that a termination signal stopped; those that do not end are killed.
+    void EndStoppedTools();
+    bool IsCommandLineBatch() const;
     void ProcessThreadProc();
     void ProcessAll();
     bool RunJob(int job, int row, int file, const TProfileRow& profile, const TSourceRow& source,
@@ -235,6 +245,16 @@ private:
     // Worker only: the tool's output between two chunks.
     TOutputDecoder FOutputDecoder;
     bool FDragPending = false;
+    // Written by the GUI thread when a termination signal came, read by the worker: no question
+    // is asked any more, since the program is ending.
+    std::atomic<bool> FTerminating{false};
+    // Written by the worker, read by the GUI thread after the batch: a job failed or could not
+    // run.
+    std::atomic<bool> FBatchFailed{false};
+    // GUI thread: the process groups of the tools that a termination signal stopped.
+    std::vector<pid_t> FStoppedGroups;
+    // How long a stopped tool may take to finish its output file before it is killed.
+    static constexpr std::chrono::seconds ToolStopGrace{5};
 };
 
 extern TForm1* Form1;

@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "Appstrings.h"
+#include "CommandLinePaths.h"
 #include "KorvexApplication.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
@@ -9,6 +10,7 @@
 #include "LanguageChoice.h"
 #include "Parameters.h"
 #include "Saveloadstrings.h"
+#include "SignalTermination.h"
 #include "StyleManager.h"
 #include "Termination.h"
 
@@ -29,8 +31,7 @@ void CreateWindows() {
 void StartUp(const std::vector<std::string>& arguments) {
     DeclareMainParameters();
     MainParameters->Load();
-    // A bad option or a missing value only ends the parsing; the user is not told.
-    MainParameters->ParseCommandLine(arguments);
+    ParseCommandLinePaths(*MainParameters, arguments, StartFolder());
     DeclareDataParameters();
     DataParameters->Load();
     FillAppStrings();
@@ -39,20 +40,22 @@ void StartUp(const std::vector<std::string>& arguments) {
     CreateWindows();
 }
 
+// The main window first: it stops a running batch, whose worker still writes to the log window.
+// The about box lives as long as the application once it has been shown.
 void DestroyWindows() {
-    // The about box lives as long as the application once it has been shown.
+    delete Form1;
+    Form1 = nullptr;
     delete Form4;
     Form4 = nullptr;
     delete Form2;
     Form2 = nullptr;
-    delete Form1;
-    Form1 = nullptr;
 }
 
 } // namespace
 
 int RunProgram(QApplication& application, const std::vector<std::string>& arguments) {
     ClearTerminationRequest();
+    const TTerminationSignals terminationSignals(TerminateOnSignal);
     try {
         StartUp(arguments);
         // The loop shows the main window as it starts, unless the program is to end at once.
@@ -65,7 +68,9 @@ int RunProgram(QApplication& application, const std::vector<std::string>& argume
     } catch (...) {
         ShowException("");
     }
-    MainParameters.reset();
+    // The windows go before the parameter sets: a batch that is stopped on the way still reads
+    // its settings.
     DestroyWindows();
-    return 0;
+    MainParameters.reset();
+    return ExitCode();
 }

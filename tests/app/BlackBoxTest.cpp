@@ -9,7 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using testsupport::BundleCopy;
@@ -62,7 +67,7 @@ TEST(Program, HiddenModeGoesOnAfterAFailedJobWithoutAQuestion) {
                                  out.string(), "-s", "-r", "-x", clip.string()},
                                 60000);
     ASSERT_TRUE(run.finished) << run.output;
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1); // a job of the batch failed
     EXPECT_FALSE(fs::exists(out / "clip.broken"));
     EXPECT_TRUE(fs::exists(out / "clip.copy"));
 }
@@ -103,6 +108,21 @@ TEST(Program, ResultsGoBesideTheSourceWithoutTheOutputFolder) {
     EXPECT_TRUE(fs::exists(bundle.Work() / "clip.copy"));
 }
 
+// The program is started from the work folder, and names the clip and the output folder
+// relative to it, as a user in a terminal does.
+TEST(Program, RelativePathsOnTheCommandLineMeanTheFolderItWasStartedFrom) {
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("test.xml", FailingProfiles);
+    fs::create_directories(bundle.Work() / "out");
+    fs::create_directories(bundle.Work() / "clips");
+    testsupport::MakeClip(bundle.Work() / "clips" / "clip.mp4");
+    const auto run = bundle.Run(
+        {"-p", R"({"Selected":["Copy"]})", "-o", "out", "-s", "-r", "-x", "./clips/clip.mp4"});
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_TRUE(fs::exists(bundle.Work() / "out" / "clip.copy")) << run.output;
+}
+
 TEST(Program, TheHelpCommandEndsTheProgramBeforeAnImmediateStartRuns) {
     BundleCopy bundle;
     bundle.RemoveShippedProfiles();
@@ -115,6 +135,62 @@ TEST(Program, TheHelpCommandEndsTheProgramBeforeAnImmediateStartRuns) {
     EXPECT_FALSE(fs::exists(bundle.Work() / "clip.copy"));
     EXPECT_FALSE(fs::exists(bundle.SettingsFile()));
 }
+
+struct TExitCase {
+    const char* name;
+    std::vector<std::string> profiles;
+    std::map<std::string, std::string> env;
+    int exitCode;
+};
+
+void PrintTo(const TExitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ExitCodeTest : public ::testing::TestWithParam<TExitCase> {};
+
+// A batch that the command line starts and ends tells a calling script how it went.
+TEST_P(ExitCodeTest, TellsWhetherEveryJobOfTheBatchSucceeded) {
+    const TExitCase& c = GetParam();
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("test.xml", FailingProfiles);
+    const fs::path out = bundle.Work() / "out";
+    fs::create_directories(out);
+    const fs::path clip = testsupport::MakeClip(bundle.Work() / "clip.mp4");
+    std::string selected = R"({"Selected":[)";
+    for (size_t i = 0; i < c.profiles.size(); ++i) {
+        selected += (i ? ",\"" : "\"") + c.profiles[i] + "\"";
+    }
+    selected += "]}";
+    const auto run = bundle.Run(
+        {"-l", "en", "-p", selected, "-o", out.string(), "-s", "-r", "-x", clip.string()}, 60000,
+        c.env);
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, ExitCodeTest,
+    ::testing::Values(TExitCase{"EveryJobSucceeds", {"Copy"}, {}, 0},
+                      TExitCase{"AJobFails", {"Copy", "Broken"}, {}, 1},
+                      // No script file can be written, so no job can run.
+                      TExitCase{"NoJobCanRun", {"Copy"}, {{"TMPDIR", "/nonexistent/tmp"}}, 1}),
+    [](const ::testing::TestParamInfo<TExitCase>& info) { return std::string(info.param.name); });
+
+// A job that runs ffmpeg at the clip's own speed, so that it is still running when the program
+// gets its signal; the script leaves its process group's id beside its result.
+const std::string SlowProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<OstrelTranscoderConfig Version="1">
+  <Profile>
+    <Title Lang="EN">Slow</Title>
+    <Script><![CDATA[echo $$ > "{OP}/{IN}.group"
+"{TP}/ffmpeg/bin/ffmpeg" -hide_banner -nostdin -re -i "{I}" -c:v mpeg4 -c:a aac -y "{OP}/{IN}.slow.mkv"
+echo "not reached" > "{OP}/{IN}.after"]]></Script>
+    <ResultFileName>{OP}/{IN}.slow.mkv</ResultFileName>
+  </Profile>
+</OstrelTranscoderConfig>
+)";
 
 // Two profiles that mail their results and one that shows them in their folder.
 const std::string PostActionProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -139,6 +215,77 @@ const std::string PostActionProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
   </Profile>
 </OstrelTranscoderConfig>
 )";
+
+struct TSignalCase {
+    const char* name;
+    int signal;
+    bool exitAfter;
+    int exitCode;
+};
+
+void PrintTo(const TSignalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SignalTest : public ::testing::TestWithParam<TSignalCase> {};
+
+bool GroupGone(pid_t group) {
+    for (int i = 0; i < 250; ++i) {
+        if (::kill(-group, 0) != 0 && errno == ESRCH) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Logout, kill, Ctrl+C or a closed terminal while ffmpeg converts: the tool is stopped as the
+// cancel stops it, its script file goes, nothing is saved and no process of the job is left.
+TEST_P(SignalTest, StopsTheRunningJobAndEndsWithoutSaving) {
+    const TSignalCase& c = GetParam();
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("test.xml", SlowProfiles);
+    const fs::path out = bundle.Work() / "out";
+    fs::create_directories(out);
+    const fs::path clip = testsupport::MakeClip(bundle.Work() / "clip.mp4", 30);
+    std::vector<std::string> args = {"-l", "en",         "-p", R"({"Selected":["Slow"]})",
+                                     "-o", out.string(), "-r", clip.string()};
+    if (c.exitAfter) {
+        args.push_back("-x");
+    }
+    const auto program = bundle.Start(args);
+    ASSERT_TRUE(program->waitForStarted(10000));
+    // The job runs once ffmpeg has opened its result.
+    pid_t group = 0;
+    for (int i = 0; i < 1500 && (group == 0 || !fs::exists(out / "clip.slow.mkv")); ++i) {
+        std::ifstream(out / "clip.group") >> group;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GT(group, 0);
+    ASSERT_TRUE(fs::exists(out / "clip.slow.mkv"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.signal), 0);
+    ASSERT_TRUE(program->waitForFinished(20000)) << "the program did not end";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), c.exitCode);
+    EXPECT_TRUE(GroupGone(group)) << "a process of the job survived the program";
+    EXPECT_FALSE(fs::exists(out / "clip.after")) << "the script went on after the stop";
+    EXPECT_GT(fs::file_size(out / "clip.slow.mkv"), 0u);
+    for (const auto& entry : fs::directory_iterator(bundle.Temp())) {
+        EXPECT_EQ(entry.path().filename().string().rfind("KXScript", 0), std::string::npos)
+            << entry.path();
+    }
+    EXPECT_FALSE(fs::exists(bundle.SettingsFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalTest,
+    ::testing::Values(TSignalCase{"TermEndsACommandLineBatchAsCancelled", SIGTERM, true, 1},
+                      TSignalCase{"Interrupt", SIGINT, false, 0},
+                      TSignalCase{"HangUp", SIGHUP, false, 0}),
+    [](const ::testing::TestParamInfo<TSignalCase>& info) { return std::string(info.param.name); });
 
 // A private session bus with the fake file manager on it, for one test.
 class FakeDesktop {

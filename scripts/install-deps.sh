@@ -9,7 +9,7 @@ packages=(
     libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     ffmpeg xdg-utils dbus dbus-x11 xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra
-    locales procps
+    locales procps desktop-file-utils
 )
 
 missing=()

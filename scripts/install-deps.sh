@@ -9,7 +9,7 @@ packages=(
     libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     ffmpeg xdg-utils dbus dbus-x11 xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra
-    locales procps desktop-file-utils
+    locales procps openbox x11-utils desktop-file-utils
 )
 
 missing=()
@@ -26,9 +26,15 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The settings tests check number formats under a locale with a decimal comma.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-    $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+# The settings tests check number formats under a locale with a decimal comma; the saved log's
+# file name is checked under a Russian and an American date and time format.
+for loc in de_DE ru_RU en_US; do
+    if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then
+        $SUDO sed -i "s/^# *\(${loc}.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+        grep -q "^${loc}.UTF-8 UTF-8" /etc/locale.gen || echo "${loc}.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+        generate=1
+    fi
+done
+if [ -n "${generate:-}" ]; then
     $SUDO locale-gen >/dev/null
 fi

@@ -9,6 +9,7 @@
 #include "MainWindowMessages.h"
 #include "Parameters.h"
 #include "Paths.h"
+#include "ProcessGroups.h"
 #include "ProgressText.h"
 #include "ReadyFiles.h"
 #include "SectionLock.h"
@@ -27,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <system_error>
 
@@ -94,6 +97,11 @@ bool TForm1::CheckOutputFolder() {
 }
 
 void TForm1::StartBatch() {
+    // A batch that the command line starts and ends tells its outcome by the exit code; until it
+    // has ended, it counts as cancelled.
+    if (IsCommandLineBatch()) {
+        SetExitCode(1);
+    }
     SetIdleState(false);
     Form2->Memo1->clear();
     Taskbar1->SetProgressState(TTaskBarProgressState::Normal);
@@ -156,11 +164,26 @@ void TForm1::StopWorker() {
         return;
     }
     StopRequested = true;
+    const auto killAt = std::chrono::steady_clock::now() + ToolStopGrace;
+    bool killed = false;
     // The worker may wait for the GUI thread to read a control, so keep serving it meanwhile.
     while (!FWorkerEnded) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // A tool that a termination signal stopped and that does not end holds the worker.
+        if (!killed && !FStoppedGroups.empty() && std::chrono::steady_clock::now() > killAt) {
+            SignalGroups(FStoppedGroups, SIGKILL);
+            killed = true;
+        }
     }
-    FWorker.join();
+    // The end-of-batch message, handled meanwhile, may have joined it already.
+    if (FWorker.joinable()) {
+        FWorker.join();
+    }
+}
+
+bool TForm1::IsCommandLineBatch() const {
+    return MainParameters->GetValue(RunAtStartID).AsInteger() == 1 &&
+           MainParameters->GetValue(ExitAfterID).AsInteger() == 1;
 }
 
 int TForm1::ReadyFilesCount() {
@@ -200,6 +223,7 @@ TForm1::TSourceRow TForm1::ReadSourceRow(int row) {
 
 void TForm1::ProcessAll() {
     StopRequested = false;
+    FBatchFailed = false;
     int job = -1;
     int batchStart = ReadyFilesCount();
     TotalStartTime = Now();
@@ -260,7 +284,10 @@ bool TForm1::RunJob(int job, int row, int file, const TProfileRow& profile,
                          profileStart, batchStart);
         PostMessage(this, WM_RESULTS_CHANGED, 0, 0);
     }
-    if (rc != 0 && MainParameters->GetValue(HiddenmodeID).AsInteger() == 0) {
+    if (rc != 0) {
+        FBatchFailed = true;
+    }
+    if (rc != 0 && !FTerminating && MainParameters->GetValue(HiddenmodeID).AsInteger() == 0) {
         return AskAfterFailedJob(source.Source, profile.Caption);
     }
     return true;
@@ -299,6 +326,11 @@ void TForm1::ReportOutput(std::string text) {
 }
 
 void TForm1::WMJobErrorPrompt(TMessage& message) {
+    // The program is ending on a signal: no question may hold its end.
+    if (FTerminating) {
+        message.Result = IDNO;
+        return;
+    }
     message.Result = IDYES;
     const auto* text = reinterpret_cast<const QString*>(message.WParam);
     const auto* caption = reinterpret_cast<const QString*>(message.LParam);

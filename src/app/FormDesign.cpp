@@ -1,5 +1,6 @@
 #include "FormDesign.h"
 
+#include "ActionLink.h"
 #include "Component.h"
 #include "VclClass.h"
 
@@ -9,6 +10,7 @@
 #include <QFont>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVariant>
@@ -30,16 +32,43 @@ void showPopup(QWidget* control, QMenu* menu, const QPoint& pos) {
     menu->popup(origin->mapToGlobal(pos));
 }
 
+// Whether an item's shortcut works: the action linked to it decides, else the item itself. A
+// hidden action counts as disabled in Qt, so the item's own state cannot tell once the menu
+// has hidden it.
+bool shortcutEnabled(const QAction* item) {
+    if (const QAction* action = AssignedAction(item))
+        return action->isEnabled();
+    return item->isEnabled() || !item->isVisible();
+}
+
+// An item's shortcut works while the control has the focus, whenever its action is enabled. The
+// menu hides the items it does not offer at the moment it opens, and a hidden action's own
+// shortcut would go with it, so the control holds a shortcut of its own that follows the item
+// (whose link passes on every change of the linked action).
+void bindItemShortcut(QWidget* control, QAction* item) {
+    item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    auto* shortcut = new QShortcut(item->shortcut(), control);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(item, &QAction::changed, shortcut, [item, shortcut] {
+        shortcut->setKey(item->shortcut());
+        shortcut->setEnabled(shortcutEnabled(item));
+    });
+    QObject::connect(shortcut, &QShortcut::activated, item, [item] {
+        if (QAction* action = AssignedAction(item))
+            action->trigger();
+        else
+            item->trigger();
+    });
+}
+
 // Right click shows the menu; its items' shortcuts work while the control has the focus.
 void bindPopupMenu(QWidget* control, QMenu* menu) {
     control->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(control, &QWidget::customContextMenuRequested, menu,
                      [control, menu](const QPoint& pos) { showPopup(control, menu, pos); });
     for (QAction* item : menu->actions()) {
-        if (item->shortcut().isEmpty())
-            continue;
-        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        control->addAction(item);
+        if (!item->shortcut().isEmpty())
+            bindItemShortcut(control, item);
     }
 }
 

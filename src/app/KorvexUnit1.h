@@ -9,9 +9,13 @@
 #include "ui_KorvexUnit1.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <thread>
+#include <vector>
 
 class QCloseEvent;
 class QMouseEvent;
@@ -41,6 +45,10 @@ public:
     bool ReportProgress(int percent) override;
     void ReportOutput(std::string text) override;
     void Dispatch(TMessage& message) override;
+
+    // A termination signal: a running batch is stopped as the cancel stops it, and the program
+    // ends without closing this window, so nothing is saved.
+    void TerminateOnSignal();
 
     // Lifecycle.
     void FormShow(QObject* sender);
@@ -90,9 +98,31 @@ public:
 
     // Results list.
     void RefreshResults();
+    void ActionOpenResExecute(QObject* sender);
+    void ActionPlayResExecute(QObject* sender);
+    void ActionInfoResExecute(QObject* sender);
+    void ActionEmailExecute(QObject* sender);
+    void ActionFolderExecute(QObject* sender);
     void ActionRemoveExecute(QObject* sender);
     void ActionClearExecute(QObject* sender);
+    void PopupMenuResultsPopup(QObject* sender);
+    // The post-actions over the produced files first to last (inclusive); a range outside the
+    // list does nothing. With the flag set only the entries of that post-action count.
+    void SendResultsByEmail(int first, int last, bool onlyEmail);
+    void ShowResultsInFolders(int first, int last, bool onlyFolder);
     void FormResize(QObject* sender);
+
+    // Play and information commands on one file (a full path).
+    void PlayFile(const QString& file);
+    void ShowFileInfo(const QString& file);
+
+    // Help menu.
+    void ActionAboutExecute(QObject* sender);
+
+    // After-all choice.
+    void ActionChangeAfterAllExecute(QObject* Sender);
+    void sLabelAfterAllClick(QObject* Sender);
+    void SaveDebugLog();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -130,6 +160,11 @@ private:
     void ResetAfterAllChoice();
     void ShowCustomAfterAction();
     void ShowPowerActions();
+    void ConnectAfterAllHandlers();
+    bool AfterAllLabelEvent(QEvent* event);
+    void RunCustomAfterAction();
+    void CloseAndTerminate();
+    static bool WriteTextFile(const std::string& path, const std::string& data);
     void ConnectHandlers();
     void CreateTaskbar();
     void DestroyMainWindow();
@@ -141,6 +176,9 @@ private:
     void StartBatch();
     void JoinWorker();
     void StopWorker();
+    // Waits for the tools that a termination signal stopped; those that do not end are killed.
+    void EndStoppedTools();
+    bool IsCommandLineBatch() const;
     void ProcessThreadProc();
     void ProcessAll();
     bool RunJob(int job, int row, int file, const TProfileRow& profile, const TSourceRow& source,
@@ -174,14 +212,20 @@ private:
     void ListBox1MouseDown(QMouseEvent* event);
     bool ListBox1MouseMove(QMouseEvent* event);
 
-    // Results list and the features built later.
+    // Results list.
     void FillResultsList();
+    void ConnectResultsList();
+    bool ResultsListEvent(QEvent* event);
+    void ListBoxResultsMouseDown(QPoint point);
+    QStringList SelectedResultPaths() const;
+    void ActOnSelectedResults(const std::function<void(const QString&)>& act);
+    bool InResultsRange(int first, int last) const;
     void WMResultsChanged(TMessage& message);
     void WMSendResults(TMessage& message);
     void WMShowResultFolders(TMessage& message);
+
+    // After-all choice.
     void RunAfterAllAction();
-    void PlayFile(const QString& file);
-    void ShowFileInfo(const QString& file);
 
     std::atomic<bool> StopRequested{false};
     bool IsIdle = false;
@@ -204,6 +248,16 @@ private:
     // Worker only: the tool's output between two chunks.
     TOutputDecoder FOutputDecoder;
     bool FDragPending = false;
+    // Written by the GUI thread when a termination signal came, read by the worker: no question
+    // is asked any more, since the program is ending.
+    std::atomic<bool> FTerminating{false};
+    // Written by the worker, read by the GUI thread after the batch: a job failed or could not
+    // run.
+    std::atomic<bool> FBatchFailed{false};
+    // GUI thread: the process groups of the tools that a termination signal stopped.
+    std::vector<pid_t> FStoppedGroups;
+    // How long a stopped tool may take to finish its output file before it is killed.
+    static constexpr std::chrono::seconds ToolStopGrace{5};
 };
 
 extern TForm1* Form1;

@@ -58,10 +58,12 @@ void TForm2::AddLine(const std::string& text) {
     if (text.empty())
         return;
     const bool drainPending = !FPendingText.empty();
-    if (FPendingText.empty())
+    if (FPendingText.empty()) {
         FPendingText = text;
-    else
+        FPendingStartsLine = true;
+    } else {
         FPendingText += "\n" + text;
+    }
     // The first message posted after the buffer filled moves all of it, so a further message
     // would find nothing; posting none keeps a flooding tool from starving the GUI's timers.
     if (!drainPending)
@@ -73,6 +75,8 @@ void TForm2::AddText(const std::string& text) {
     if (text.empty())
         return;
     const bool drainPending = !FPendingText.empty();
+    if (!drainPending)
+        FPendingStartsLine = false;
     FPendingText += text;
     if (!drainPending)
         PostMessage(this, WM_LOG_ADD_TEXT, 0, 0);
@@ -102,8 +106,9 @@ size_t SliceEnd(const std::string& text) {
 
 } // namespace
 
-std::string TForm2::TakePendingText() {
+std::string TForm2::TakePendingText(bool& asLines) {
     SectionLock lock(FLock.get());
+    asLines = FPendingStartsLine && !FDrainContinues;
     const size_t end = SliceEnd(FPendingText);
     std::string taken;
     if (end == FPendingText.size()) {
@@ -119,25 +124,42 @@ std::string TForm2::TakePendingText() {
     return taken;
 }
 
-void TForm2::WMAddLine(TMessage& message) {
-    if (FDrainContinues) {
-        WMAddText(message);
-        return;
-    }
-    const std::string pending = TakePendingText();
-    if (!pending.empty()) {
-        TMemoUpdate update(Memo1);
-        AddMemoLines(Memo1, toMemoText(pending));
-    }
-    MoveMemoCaretToEnd(Memo1);
+void TForm2::WMAddLine(TMessage&) {
+    // A line message that finds nothing left still takes the caret to the end.
+    if (!MovePendingSlice())
+        MoveMemoCaretToEnd(Memo1);
 }
 
-void TForm2::WMAddText(TMessage& /*message*/) {
-    const std::string pending = TakePendingText();
+void TForm2::WMAddText(TMessage&) {
+    MovePendingSlice();
+}
+
+// The kind of the append that filled the empty buffer decides how its text joins the memo, not
+// the message that happens to move it: a flush may have moved the text before its message came.
+bool TForm2::MovePendingSlice() {
+    bool asLines = false;
+    const std::string pending = TakePendingText(asLines);
     if (pending.empty())
-        return;
-    AppendContinuedText(toMemoText(pending));
+        return false;
+    if (asLines) {
+        TMemoUpdate update(Memo1);
+        AddMemoLines(Memo1, toMemoText(pending));
+    } else {
+        AppendContinuedText(toMemoText(pending));
+    }
     MoveMemoCaretToEnd(Memo1);
+    return true;
+}
+
+void TForm2::FlushPendingText() {
+    for (;;) {
+        {
+            SectionLock lock(FLock.get());
+            if (FPendingText.empty())
+                return;
+        }
+        MovePendingSlice();
+    }
 }
 
 void TForm2::AppendContinuedText(const QString& text) {

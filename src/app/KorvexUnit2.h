@@ -28,6 +28,9 @@ public:
     void AddLine(const std::string& text);
     // Queues text that continues the last line; LF starts a new line. Any thread.
     void AddText(const std::string& text);
+    // Moves all queued text into the memo now, on the GUI thread, so that the memo's text is
+    // the whole log (the queued messages move it in slices otherwise).
+    void FlushPendingText();
     // Shows the window once interval milliseconds have passed; a new call restarts the wait.
     void ShowDelayed(int interval);
 
@@ -46,7 +49,8 @@ protected:
 private:
     void WMAddLine(TMessage& message);
     void WMAddText(TMessage& message);
-    std::string TakePendingText();
+    std::string TakePendingText(bool& asLines);
+    bool MovePendingSlice();
     void AppendContinuedText(const QString& text);
 
     std::unique_ptr<TCriticalSection> FLock;
@@ -54,6 +58,8 @@ private:
     // last line, whichever message moves it.
     bool FDrainContinues = false;
     std::string FPendingText;
+    // Whether the append that filled the empty buffer queued whole lines.
+    bool FPendingStartsLine = false;
 };
 
 extern TForm2* Form2;

@@ -2,6 +2,8 @@
 // window-state events into the events the handlers expect.
 #include "KorvexUnit1.h"
 
+#include "Events.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -34,10 +36,11 @@ void TForm1::ConnectHandlers() {
     connect(ButtonProcess, &QPushButton::clicked, this,
             [this] { ButtonProcessClick(ButtonProcess); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
-    connect(CheckBoxResultFolder, &QCheckBox::toggled, this,
-            [this] { CheckBoxResultFolderClick(CheckBoxResultFolder); });
-    connect(CheckBoxWindow, &QCheckBox::toggled, this,
-            [this] { CheckBoxWindowClick(CheckBoxWindow); });
+    // The check boxes' own events: the control binding calls them, with no sender, whenever it
+    // applies a value, also one that leaves the tick as it was.
+    SetOnClick(CheckBoxResultFolder,
+               [this](QObject* sender) { CheckBoxResultFolderClick(sender); });
+    SetOnClick(CheckBoxWindow, [this](QObject* sender) { CheckBoxWindowClick(sender); });
     connect(ListBox1, &QListWidget::itemSelectionChanged, this,
             [this] { ListBox1Click(ListBox1); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this,
@@ -58,6 +61,7 @@ void TForm1::ConnectHandlers() {
         {N12, &TForm1::N12Click},
         {ActionRemove, &TForm1::ActionRemoveExecute},
         {ActionClear, &TForm1::ActionClearExecute},
+        {ActionAbout, &TForm1::ActionAboutExecute},
     };
     for (const auto& [action, handler] : actions) {
         connect(action, &QAction::triggered, this,
@@ -82,6 +86,8 @@ void TForm1::ConnectHandlers() {
     ListBox1->viewport()->setAcceptDrops(true);
     ButtonDelete->installEventFilter(this);
     ButtonDelete->setAcceptDrops(true);
+    ConnectResultsList();
+    ConnectAfterAllHandlers();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -90,6 +96,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == ButtonDelete) {
         return DeleteButtonEvent(event);
+    }
+    if (watched == ListBoxResults->viewport()) {
+        return ResultsListEvent(event);
+    }
+    if (watched == sLabelAfterAll) {
+        return AfterAllLabelEvent(event);
     }
     return TFormBase::eventFilter(watched, event);
 }

@@ -17,6 +17,7 @@
 #include "Taskbar.h"
 #include "Termination.h"
 #include "Transcoder.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -254,7 +255,11 @@ void TForm1::FormShow(QObject*) {
     resize(width != -1 ? width : this->width(), height != -1 ? height : this->height());
     const int top = stored(WindowTopID);
     const int left = stored(WindowLeftID);
-    move(left != -1 ? std::max(0, left) : x(), top != -1 ? std::max(0, top) : y());
+    // The stored place is the frame's, as the close reads it.
+    if (top != -1 || left != -1) {
+        MoveFrameTo(
+            this, QPoint(left != -1 ? std::max(0, left) : x(), top != -1 ? std::max(0, top) : y()));
+    }
     if (MainParameters->GetValue(MaximizedID).AsBoolean()) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
@@ -278,7 +283,9 @@ void TForm1::FormClose(QObject*) {
         MainParameters->SetValue(WindowLeftID, x());
         MainParameters->SetValue(WindowTopID, y());
     }
-    MainParameters->SetValue(MaximizedID, bool(windowState() & Qt::WindowMaximized));
+    // A window minimised from maximised keeps both flags in Qt; it is minimised, not maximised.
+    MainParameters->SetValue(MaximizedID, windowState().testFlag(Qt::WindowMaximized) &&
+                                              !windowState().testFlag(Qt::WindowMinimized));
     MainParameters->SetValue(BottomPanelHID, PanelHeight(PanelBottom));
     MainParameters->SetValue(TopPanelHID, PanelHeight(PanelTop));
     QStringList rows;
@@ -293,6 +300,7 @@ void TForm1::FormClose(QObject*) {
 
 void TForm1::DestroyMainWindow() {
     StopWorker();
+    EndStoppedTools();
     DragAcceptFiles(this, false);
     Transcoder = nullptr;
     FTranscoder.reset();

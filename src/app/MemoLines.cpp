@@ -1,6 +1,7 @@
 #include "MemoLines.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -24,8 +25,14 @@ void AppendToLastMemoLine(QPlainTextEdit* memo, const QString& text) {
 }
 
 void MoveMemoCaretToEnd(QPlainTextEdit* memo) {
+    // The view follows the end downwards only: the caret at the end of a long line would scroll
+    // it sideways, away from the starts of the lines, so the sideways position stays where it
+    // was: at the left edge, or wherever the user scrolled it.
+    QScrollBar* sideways = memo->horizontalScrollBar();
+    const int column = sideways->value();
     memo->setTextCursor(endOf(memo));
     memo->ensureCursorVisible();
+    sideways->setValue(column);
 }
 
 TMemoUpdate::TMemoUpdate(QPlainTextEdit* memo)

@@ -11,7 +11,8 @@ class QPlainTextEdit;
 void AddMemoLines(QPlainTextEdit* memo, const QString& text);
 // Continues the last line with text; on an empty memo text becomes the first line.
 void AppendToLastMemoLine(QPlainTextEdit* memo, const QString& text);
-// Puts the caret at the end of the text and scrolls it into view.
+// Puts the caret at the end of the text and scrolls the view down to it; the view's sideways
+// position is kept.
 void MoveMemoCaretToEnd(QPlainTextEdit* memo);
 
 // Groups the changes of a memo into one update, for the scope it lives in.

@@ -16,8 +16,3 @@ void TForm1::ApplyLanguage(const std::string& code) {
 
 void TForm1::ShowCommandLineHelp(QWidget*) {}
 
-void TForm1::RunAfterAllAction() {}
-
-void TForm1::PlayFile(const QString&) {}
-
-void TForm1::ShowFileInfo(const QString&) {}

@@ -2,9 +2,19 @@
 
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 
+#include <atomic>
+
 namespace {
+
+const QString Login1Service = QStringLiteral("org.freedesktop.login1");
+const QString Login1Path = QStringLiteral("/org/freedesktop/login1");
+const QString Login1Manager = QStringLiteral("org.freedesktop.login1.Manager");
+
+std::atomic<bool> ShutdownPrivilege{false};
 
 // logind answers "yes", "no", "challenge" (allowed after authorisation) or "na".
 std::optional<bool> Allowed(QDBusInterface& manager, const char* method) {
@@ -15,6 +25,18 @@ std::optional<bool> Allowed(QDBusInterface& manager, const char* method) {
     return reply.value() == QStringLiteral("yes") || reply.value() == QStringLiteral("challenge");
 }
 
+QString MethodOf(TPowerRequest request) {
+    switch (request) {
+    case TPowerRequest::PowerOff:
+        return QStringLiteral("PowerOff");
+    case TPowerRequest::Hibernate:
+        return QStringLiteral("Hibernate");
+    case TPowerRequest::Suspend:
+        return QStringLiteral("Suspend");
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<TPowerAbilities> QueryPowerAbilities() {
@@ -22,9 +44,7 @@ std::optional<TPowerAbilities> QueryPowerAbilities() {
     if (!bus.isConnected()) {
         return std::nullopt;
     }
-    QDBusInterface manager(QStringLiteral("org.freedesktop.login1"),
-                           QStringLiteral("/org/freedesktop/login1"),
-                           QStringLiteral("org.freedesktop.login1.Manager"), bus);
+    QDBusInterface manager(Login1Service, Login1Path, Login1Manager, bus);
     manager.setTimeout(2000);
     if (!manager.isValid()) {
         return std::nullopt;
@@ -35,4 +55,24 @@ std::optional<TPowerAbilities> QueryPowerAbilities() {
         return std::nullopt;
     }
     return TPowerAbilities{*hibernate, *suspend};
+}
+
+void EnableShutdownPrivilege() {
+    ShutdownPrivilege = true;
+}
+
+void RequestPower(TPowerRequest request) {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        return;
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(Login1Service, Login1Path, Login1Manager, MethodOf(request));
+    // The argument is logind's "interactive": whether it may ask the user to authorise.
+    call << bool(ShutdownPrivilege);
+    if (request == TPowerRequest::PowerOff) {
+        bus.call(call, QDBus::Block);
+    } else {
+        bus.asyncCall(call);
+    }
 }

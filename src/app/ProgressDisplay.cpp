@@ -9,6 +9,7 @@
 #include "ProgressText.h"
 #include "StringUtils.h"
 #include "Taskbar.h"
+#include "Termination.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -95,6 +96,9 @@ void TForm1::WMProcessingDone(TMessage&) {
     }
     Taskbar1->SetProgressState(TTaskBarProgressState::None);
     RefreshResults();
+    if (IsCommandLineBatch()) {
+        SetExitCode(FBatchFailed || StopRequested ? 1 : 0);
+    }
     if (MainParameters->GetValue(ExitAfterID).AsInteger() == 1) {
         PostMessage(this, WM_START_OR_QUIT, 1, 0);
     }

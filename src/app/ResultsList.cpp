@@ -1,12 +1,73 @@
-// The results list as a mirror of the produced files, with its remove and clear actions. The
-// other actions and the profiles' post-actions are joined here when they are built.
+// The results list: a mirror of the produced files with the actions on the selected ones (open,
+// play, information, e-mail, folder, remove, clear), the right-click selection and its menu, and
+// the profiles' post-actions that the batch worker asks for.
 #include "KorvexUnit1.h"
 
+#include "FormDesign.h"
+#include "KXProfile.h"
+#include "Paths.h"
 #include "ReadyFiles.h"
 #include "SectionLock.h"
+#include "Shellactions.h"
 
+#include <QAction>
+#include <QDesktopServices>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QUrl>
+
+#include <climits>
+#include <functional>
+
+namespace {
+
+QString FolderPart(const QString& path) {
+    return QString::fromStdString(ExtractFileDir(path.toStdString()));
+}
+
+QString NamePart(const QString& path) {
+    return QString::fromStdString(ExtractFileName(path.toStdString()));
+}
+
+// Calls act once per distinct folder of paths, in the order the folders first occur, with that
+// folder and its paths in their order. sameFolder decides whether two folder parts are one.
+void ForEachFolder(QStringList paths,
+                   const std::function<bool(const QString&, const QString&)>& sameFolder,
+                   const std::function<void(const QString&, const QStringList&)>& act) {
+    while (!paths.isEmpty()) {
+        const QString folder = FolderPart(paths.first());
+        QStringList group;
+        for (auto it = paths.begin(); it != paths.end();) {
+            if (sameFolder(FolderPart(*it), folder)) {
+                group << *it;
+                it = paths.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        act(folder, group);
+    }
+}
+
+QStringList NameParts(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths)
+        names << NamePart(path);
+    return names;
+}
+
+// A message parameter as an index; an index no list can have when it does not fit.
+int ToIndex(WPARAM value) {
+    return value <= static_cast<WPARAM>(INT_MAX) ? static_cast<int>(value) : -1;
+}
+
+int ToIndex(LPARAM value) {
+    return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : -1;
+}
+
+} // namespace
 
 void TForm1::RefreshResults() {
     FillResultsList();
@@ -26,6 +87,112 @@ void TForm1::FillResultsList() {
         row->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(ReadyFiles->Items(i))));
         ListBoxResults->addItem(row);
     }
+}
+
+void TForm1::ConnectResultsList() {
+    const std::pair<QAction*, void (TForm1::*)(QObject*)> actions[] = {
+        {ActionOpenRes, &TForm1::ActionOpenResExecute},
+        {ActionPlayRes, &TForm1::ActionPlayResExecute},
+        {ActionInfoRes, &TForm1::ActionInfoResExecute},
+        {ActionEmail, &TForm1::ActionEmailExecute},
+        {ActionFolder, &TForm1::ActionFolderExecute},
+    };
+    for (const auto& [action, handler] : actions) {
+        connect(action, &QAction::triggered, this,
+                [this, action, handler = handler] { (this->*handler)(action); });
+    }
+    connect(ListBoxResults, &QListWidget::itemDoubleClicked, this,
+            [this] { ActionOpenResExecute(ListBoxResults); });
+    connect(PopupMenuResults, &QMenu::aboutToShow, this,
+            [this] { PopupMenuResultsPopup(PopupMenuResults); });
+    ListBoxResults->viewport()->installEventFilter(this);
+}
+
+bool TForm1::ResultsListEvent(QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress)
+        return false;
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() != Qt::RightButton)
+        return false;
+    ListBoxResultsMouseDown(press->position().toPoint());
+    // The list box itself does nothing with the right button; the menu comes on its own event.
+    return true;
+}
+
+void TForm1::ListBoxResultsMouseDown(QPoint point) {
+    QListWidgetItem* row = ListBoxResults->itemAt(point);
+    if (row == nullptr || row->isSelected())
+        return;
+    ListBoxResults->setCurrentItem(row, QItemSelectionModel::ClearAndSelect);
+}
+
+void TForm1::PopupMenuResultsPopup(QObject*) {
+    if (auto* component = qobject_cast<QWidget*>(PopupComponent(PopupMenuResults));
+        component != nullptr && !component->hasFocus()) {
+        component->setFocus();
+    }
+    const bool rows = ListBoxResults->count() > 0;
+    const bool selected = rows && !ListBoxResults->selectedItems().isEmpty();
+    for (QAction* item :
+         {MenuItemPlayRes, MenuItemInfoRes, MenuItemEmail, MenuItemFolder, MenuItemRemove}) {
+        item->setVisible(selected);
+    }
+    MenuItemClear->setVisible(rows);
+    ActionOpenRes1->setVisible(true);
+}
+
+QStringList TForm1::SelectedResultPaths() const {
+    QStringList paths;
+    for (int row = 0; row < ListBoxResults->count(); ++row) {
+        if (ListBoxResults->item(row)->isSelected())
+            paths << ListBoxResults->item(row)->text();
+    }
+    return paths;
+}
+
+void TForm1::ActOnSelectedResults(const std::function<void(const QString&)>& act) {
+    if (ListBoxResults->count() == 0)
+        return;
+    SectionLock lock(ReadyFiles->FLock.get());
+    if (ListBoxResults->selectedItems().isEmpty())
+        ListBoxResults->item(0)->setSelected(true);
+    for (const QString& path : SelectedResultPaths())
+        act(path);
+}
+
+void TForm1::ActionOpenResExecute(QObject*) {
+    ActOnSelectedResults(
+        [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+}
+
+void TForm1::ActionPlayResExecute(QObject*) {
+    ActOnSelectedResults([this](const QString& path) { PlayFile(path); });
+}
+
+void TForm1::ActionInfoResExecute(QObject*) {
+    ActOnSelectedResults([this](const QString& path) { ShowFileInfo(path); });
+}
+
+void TForm1::ActionEmailExecute(QObject*) {
+    if (ListBoxResults->count() == 0 || ListBoxResults->selectedItems().isEmpty())
+        return;
+    SectionLock lock(ReadyFiles->FLock.get());
+    ForEachFolder(
+        SelectedResultPaths(), [](const QString& a, const QString& b) { return a == b; },
+        [](const QString& folder, const QStringList& paths) {
+            const QStringList names = NameParts(paths);
+            ShellSendFilesByMail(folder, &names);
+        });
+}
+
+void TForm1::ActionFolderExecute(QObject*) {
+    if (ListBoxResults->count() == 0 || ListBoxResults->selectedItems().isEmpty())
+        return;
+    SectionLock lock(ReadyFiles->FLock.get());
+    ForEachFolder(
+        SelectedResultPaths(),
+        [](const QString& a, const QString& b) { return a.toStdString() == b.toStdString(); },
+        [](const QString&, const QStringList& paths) { ShellOpenFolderAndSelectFiles(&paths); });
 }
 
 void TForm1::ActionRemoveExecute(QObject*) {
@@ -59,12 +226,53 @@ void TForm1::ActionClearExecute(QObject*) {
     RefreshResults();
 }
 
+bool TForm1::InResultsRange(int first, int last) const {
+    const int n = ReadyFiles->Count();
+    return first >= 0 && first < n && last >= 0 && last < n && last >= first;
+}
+
+void TForm1::SendResultsByEmail(int first, int last, bool onlyEmail) {
+    SectionLock lock(ReadyFiles->FLock.get());
+    if (!InResultsRange(first, last))
+        return;
+    QString folder;
+    QStringList group;
+    for (int i = first; i <= last; ++i) {
+        const TReadyFile* entry = ReadyFiles->Items(i);
+        if (onlyEmail && entry->PostAction != PostActionEmail)
+            continue;
+        if (group.isEmpty())
+            folder = FolderPart(entry->FileName);
+        // One message takes the files of one folder: entries elsewhere are left out.
+        if (FolderPart(entry->FileName) == folder)
+            group << NamePart(entry->FileName);
+    }
+    if (!group.isEmpty())
+        ShellSendFilesByMail(folder, &group);
+}
+
+void TForm1::ShowResultsInFolders(int first, int last, bool onlyFolder) {
+    SectionLock lock(ReadyFiles->FLock.get());
+    if (!InResultsRange(first, last))
+        return;
+    QStringList paths;
+    for (int i = first; i <= last; ++i) {
+        const TReadyFile* entry = ReadyFiles->Items(i);
+        if (!onlyFolder || entry->PostAction == PostActionFolder)
+            paths << entry->FileName;
+    }
+    if (!paths.isEmpty())
+        ShellOpenFolderAndSelectFiles(&paths);
+}
+
 void TForm1::WMResultsChanged(TMessage&) {
     RefreshResults();
 }
 
-// Not yet built: mailing a profile's results.
-void TForm1::WMSendResults(TMessage&) {}
+void TForm1::WMSendResults(TMessage& message) {
+    SendResultsByEmail(ToIndex(message.WParam), ToIndex(message.LParam), true);
+}
 
-// Not yet built: showing a batch's results in their folders.
-void TForm1::WMShowResultFolders(TMessage&) {}
+void TForm1::WMShowResultFolders(TMessage& message) {
+    ShowResultsInFolders(ToIndex(message.WParam), ToIndex(message.LParam), true);
+}

@@ -6,6 +6,7 @@
 #include "Appstrings.h"
 #include "KorvexUnit2.h"
 #include "OpenDialog.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -248,16 +249,20 @@ void TForm1::CheckBoxWindowClick(QObject* sender) {
     if (sender == nullptr) {
         Form2->resize(Form2->width(), height());
     }
-    Form2->move(main.left() + main.width(), main.top());
+    const int left = main.left() + main.width();
+    // The frame's border counts: the whole window ends at the screen's edge. Sized before it is
+    // placed, since a resize would turn the placement of its frame back into one of its client.
+    const QScreen* screen = this->screen();
+    const int screenWidth = screen != nullptr ? screen->geometry().width() : 0;
+    const int border = FrameExtent(Form2, this).width();
+    if (screenWidth > 0 && left + Form2->width() + border > screenWidth) {
+        Form2->resize(std::max(0, screenWidth - left - border), Form2->height());
+    }
+    MoveFrameTo(Form2, QPoint(left, main.top()));
     if (CheckBoxWindow->isChecked()) {
         Form2->ShowDelayed(10);
     } else {
         Form2->hide();
-    }
-    const QScreen* screen = this->screen();
-    const int screenWidth = screen != nullptr ? screen->geometry().width() : 0;
-    if (screenWidth > 0 && Form2->x() + Form2->frameGeometry().width() > screenWidth) {
-        Form2->resize(std::max(0, screenWidth - Form2->x()), Form2->height());
     }
 }
 

@@ -1,13 +1,16 @@
 #include "StartUp.h"
 
 #include "Appstrings.h"
+#include "CommandLinePaths.h"
 #include "KorvexApplication.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
+#include "KorvexUnit4.h"
 #include "LanguageChoice.h"
 #include "Parameters.h"
 #include "Saveloadstrings.h"
+#include "SignalTermination.h"
 #include "StyleManager.h"
 #include "Termination.h"
 
@@ -20,7 +23,6 @@ void CreateWindows() {
     // The help window exists only so that its texts reach the default language file.
     Form3 = new TForm3();
     SaveDefaultLanguageFile(false);
-    Form3->setAttribute(Qt::WA_DeleteOnClose);
     Form3->close();
     Form3 = nullptr;
     Form1->ApplyLanguage(LanguageCode);
@@ -29,8 +31,7 @@ void CreateWindows() {
 void StartUp(const std::vector<std::string>& arguments) {
     DeclareMainParameters();
     MainParameters->Load();
-    // A bad option or a missing value only ends the parsing; the user is not told.
-    MainParameters->ParseCommandLine(arguments);
+    ParseCommandLinePaths(*MainParameters, arguments, StartFolder());
     DeclareDataParameters();
     DataParameters->Load();
     FillAppStrings();
@@ -39,17 +40,22 @@ void StartUp(const std::vector<std::string>& arguments) {
     CreateWindows();
 }
 
+// The main window first: it stops a running batch, whose worker still writes to the log window.
+// The about box lives as long as the application once it has been shown.
 void DestroyWindows() {
-    delete Form2;
-    Form2 = nullptr;
     delete Form1;
     Form1 = nullptr;
+    delete Form4;
+    Form4 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
 }
 
 } // namespace
 
 int RunProgram(QApplication& application, const std::vector<std::string>& arguments) {
     ClearTerminationRequest();
+    const TTerminationSignals terminationSignals(TerminateOnSignal);
     try {
         StartUp(arguments);
         // The loop shows the main window as it starts, unless the program is to end at once.
@@ -62,7 +68,9 @@ int RunProgram(QApplication& application, const std::vector<std::string>& argume
     } catch (...) {
         ShowException("");
     }
-    MainParameters.reset();
+    // The windows go before the parameter sets: a batch that is stopped on the way still reads
+    // its settings.
     DestroyWindows();
-    return 0;
+    MainParameters.reset();
+    return ExitCode();
 }

@@ -7,5 +7,6 @@ class QApplication;
 
 // The program's run: settings, command line, message table, language, style and windows in
 // this order, then the message loop. An exception before the loop is shown in one message box
-// and ends the run. Always 0, the program's exit code.
+// and ends the run. Returns the program's exit code: 0, or 1 when a batch that the command line
+// started and ends (-r -x) had a failed or unrunnable job or was cancelled.
 int RunProgram(QApplication& application, const std::vector<std::string>& arguments);

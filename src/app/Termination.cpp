@@ -7,7 +7,8 @@
 
 namespace {
 std::atomic<bool> Requested{false};
-}
+std::atomic<int> Code{0};
+} // namespace
 
 void RequestTermination() {
     Requested = true;
@@ -23,4 +24,13 @@ bool TerminationRequested() {
 
 void ClearTerminationRequest() {
     Requested = false;
+    Code = 0;
+}
+
+void SetExitCode(int code) {
+    Code = code;
+}
+
+int ExitCode() {
+    return Code;
 }

@@ -4,5 +4,10 @@
 // when it runs already), without closing the windows, so nothing is saved.
 void RequestTermination();
 bool TerminationRequested();
-// A new run of the program begins without a request.
+// A new run of the program begins without a request, and with exit code 0.
 void ClearTerminationRequest();
+
+// The program's exit code: 0 unless a batch that the command line started and ends reported a
+// failed, unrunnable or cancelled job.
+void SetExitCode(int code);
+int ExitCode();

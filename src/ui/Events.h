@@ -8,6 +8,10 @@ class QObject;
 // the handler itself.
 using TNotifyEvent = std::function<void(QObject* sender)>;
 
+// What closing a form does, as its close handler decides: nothing, hide it, destroy it, or
+// minimise it.
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
 // Assigns the control's OnClick and OnChange handlers and connects them to the control's own
 // signal, so that the control raises them with itself as sender: OnClick on a check box or radio
 // button when its tick changes (by the user or by code), on another button when it is clicked,

@@ -1,9 +1,20 @@
 // Runs the built program from a private copy of its bundle, as a user runs it.
 #include "BundleCopy.h"
+#include "RecordedCalls.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using testsupport::BundleCopy;
@@ -56,7 +67,7 @@ TEST(Program, HiddenModeGoesOnAfterAFailedJobWithoutAQuestion) {
                                  out.string(), "-s", "-r", "-x", clip.string()},
                                 60000);
     ASSERT_TRUE(run.finished) << run.output;
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1); // a job of the batch failed
     EXPECT_FALSE(fs::exists(out / "clip.broken"));
     EXPECT_TRUE(fs::exists(out / "clip.copy"));
 }
@@ -72,6 +83,21 @@ TEST(Program, ResultsGoBesideTheSourceWithoutTheOutputFolder) {
     EXPECT_TRUE(fs::exists(bundle.Work() / "clip.copy"));
 }
 
+// The program is started from the work folder, and names the clip and the output folder
+// relative to it, as a user in a terminal does.
+TEST(Program, RelativePathsOnTheCommandLineMeanTheFolderItWasStartedFrom) {
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("test.xml", FailingProfiles);
+    fs::create_directories(bundle.Work() / "out");
+    fs::create_directories(bundle.Work() / "clips");
+    testsupport::MakeClip(bundle.Work() / "clips" / "clip.mp4");
+    const auto run = bundle.Run(
+        {"-p", R"({"Selected":["Copy"]})", "-o", "out", "-s", "-r", "-x", "./clips/clip.mp4"});
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_TRUE(fs::exists(bundle.Work() / "out" / "clip.copy")) << run.output;
+}
+
 TEST(Program, TheHelpCommandEndsTheProgramBeforeAnImmediateStartRuns) {
     BundleCopy bundle;
     bundle.RemoveShippedProfiles();
@@ -85,4 +111,255 @@ TEST(Program, TheHelpCommandEndsTheProgramBeforeAnImmediateStartRuns) {
     EXPECT_FALSE(fs::exists(bundle.SettingsFile()));
 }
 
+struct TExitCase {
+    const char* name;
+    std::vector<std::string> profiles;
+    std::map<std::string, std::string> env;
+    int exitCode;
+};
+
+void PrintTo(const TExitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ExitCodeTest : public ::testing::TestWithParam<TExitCase> {};
+
+// A batch that the command line starts and ends tells a calling script how it went.
+TEST_P(ExitCodeTest, TellsWhetherEveryJobOfTheBatchSucceeded) {
+    const TExitCase& c = GetParam();
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("test.xml", FailingProfiles);
+    const fs::path out = bundle.Work() / "out";
+    fs::create_directories(out);
+    const fs::path clip = testsupport::MakeClip(bundle.Work() / "clip.mp4");
+    std::string selected = R"({"Selected":[)";
+    for (size_t i = 0; i < c.profiles.size(); ++i) {
+        selected += (i ? ",\"" : "\"") + c.profiles[i] + "\"";
+    }
+    selected += "]}";
+    const auto run = bundle.Run(
+        {"-l", "en", "-p", selected, "-o", out.string(), "-s", "-r", "-x", clip.string()}, 60000,
+        c.env);
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, ExitCodeTest,
+    ::testing::Values(TExitCase{"EveryJobSucceeds", {"Copy"}, {}, 0},
+                      TExitCase{"AJobFails", {"Copy", "Broken"}, {}, 1},
+                      // No script file can be written, so no job can run.
+                      TExitCase{"NoJobCanRun", {"Copy"}, {{"TMPDIR", "/nonexistent/tmp"}}, 1}),
+    [](const ::testing::TestParamInfo<TExitCase>& info) { return std::string(info.param.name); });
+
+// A job that runs ffmpeg at the clip's own speed, so that it is still running when the program
+// gets its signal; the script leaves its process group's id beside its result.
+const std::string SlowProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<OstrelTranscoderConfig Version="1">
+  <Profile>
+    <Title Lang="EN">Slow</Title>
+    <Script><![CDATA[echo $$ > "{OP}/{IN}.group"
+"{TP}/ffmpeg/bin/ffmpeg" -hide_banner -nostdin -re -i "{I}" -c:v mpeg4 -c:a aac -y "{OP}/{IN}.slow.mkv"
+echo "not reached" > "{OP}/{IN}.after"]]></Script>
+    <ResultFileName>{OP}/{IN}.slow.mkv</ResultFileName>
+  </Profile>
+</OstrelTranscoderConfig>
+)";
+
+// Two profiles that mail their results and one that shows them in their folder.
+const std::string PostActionProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<OstrelTranscoderConfig Version="1">
+  <Profile>
+    <Title Lang="EN">Mail one</Title>
+    <Script><![CDATA[cp "{I}" "{OP}/{IN}.one"]]></Script>
+    <ResultFileName>{OP}/{IN}.one</ResultFileName>
+    <PostAction>EMAIL</PostAction>
+  </Profile>
+  <Profile>
+    <Title Lang="EN">Mail two</Title>
+    <Script><![CDATA[cp "{I}" "{OP}/{IN}.two"]]></Script>
+    <ResultFileName>{OP}/{IN}.two</ResultFileName>
+    <PostAction>EMAIL</PostAction>
+  </Profile>
+  <Profile>
+    <Title Lang="EN">Show</Title>
+    <Script><![CDATA[cp "{I}" "{OP}/{IN}.show"]]></Script>
+    <ResultFileName>{OP}/{IN}.show</ResultFileName>
+    <PostAction>FOLDER</PostAction>
+  </Profile>
+</OstrelTranscoderConfig>
+)";
+
+struct TSignalCase {
+    const char* name;
+    int signal;
+    bool exitAfter;
+    int exitCode;
+};
+
+void PrintTo(const TSignalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SignalTest : public ::testing::TestWithParam<TSignalCase> {};
+
+bool GroupGone(pid_t group) {
+    for (int i = 0; i < 250; ++i) {
+        if (::kill(-group, 0) != 0 && errno == ESRCH) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Logout, kill, Ctrl+C or a closed terminal while ffmpeg converts: the tool is stopped as the
+// cancel stops it, its script file goes, nothing is saved and no process of the job is left.
+TEST_P(SignalTest, StopsTheRunningJobAndEndsWithoutSaving) {
+    const TSignalCase& c = GetParam();
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("test.xml", SlowProfiles);
+    const fs::path out = bundle.Work() / "out";
+    fs::create_directories(out);
+    const fs::path clip = testsupport::MakeClip(bundle.Work() / "clip.mp4", 30);
+    std::vector<std::string> args = {"-l", "en",         "-p", R"({"Selected":["Slow"]})",
+                                     "-o", out.string(), "-r", clip.string()};
+    if (c.exitAfter) {
+        args.push_back("-x");
+    }
+    const auto program = bundle.Start(args);
+    ASSERT_TRUE(program->waitForStarted(10000));
+    // The job runs once ffmpeg has opened its result.
+    pid_t group = 0;
+    for (int i = 0; i < 1500 && (group == 0 || !fs::exists(out / "clip.slow.mkv")); ++i) {
+        std::ifstream(out / "clip.group") >> group;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GT(group, 0);
+    ASSERT_TRUE(fs::exists(out / "clip.slow.mkv"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.signal), 0);
+    ASSERT_TRUE(program->waitForFinished(20000)) << "the program did not end";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), c.exitCode);
+    EXPECT_TRUE(GroupGone(group)) << "a process of the job survived the program";
+    EXPECT_FALSE(fs::exists(out / "clip.after")) << "the script went on after the stop";
+    EXPECT_GT(fs::file_size(out / "clip.slow.mkv"), 0u);
+    for (const auto& entry : fs::directory_iterator(bundle.Temp())) {
+        EXPECT_EQ(entry.path().filename().string().rfind("KXScript", 0), std::string::npos)
+            << entry.path();
+    }
+    EXPECT_FALSE(fs::exists(bundle.SettingsFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalTest,
+    ::testing::Values(TSignalCase{"TermEndsACommandLineBatchAsCancelled", SIGTERM, true, 1},
+                      TSignalCase{"Interrupt", SIGINT, false, 0},
+                      TSignalCase{"HangUp", SIGHUP, false, 0}),
+    [](const ::testing::TestParamInfo<TSignalCase>& info) { return std::string(info.param.name); });
+
+// A private session bus with the fake file manager on it, for one test.
+class FakeDesktop {
+public:
+    explicit FakeDesktop(const fs::path& showRecord) {
+        bus_.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                    QStringLiteral("--print-address")});
+        if (!bus_.waitForReadyRead(10000))
+            return;
+        address_ = bus_.readLine().trimmed().toStdString();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QString::fromStdString(address_));
+        fileManager_.setProcessEnvironment(environment);
+        fileManager_.start(QStringLiteral(FAKE_FILE_MANAGER),
+                           {QString::fromStdString(showRecord.string())});
+        ready_ = fileManager_.waitForReadyRead(10000);
+    }
+    ~FakeDesktop() {
+        for (QProcess* process : {&fileManager_, &bus_}) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    bool Ready() const { return ready_; }
+    const std::string& Address() const { return address_; }
+
+private:
+    QProcess bus_;
+    QProcess fileManager_;
+    std::string address_;
+    bool ready_ = false;
+};
+
 } // namespace
+
+TEST(Program, ABatchMailsEachMailProfileOnceAndShowsTheFolderResultsInOneCall) {
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("post.xml", PostActionProfiles);
+    const fs::path out = bundle.Work() / "out dir";
+    const fs::path bin = bundle.Work() / "bin";
+    fs::create_directories(out);
+    fs::create_directories(bin);
+    fs::create_symlink(KORVEX_ARG_RECORDER, bin / "xdg-email");
+    const fs::path mailRecord = bundle.Work() / "mail.calls";
+    const fs::path showRecord = bundle.Work() / "show.calls";
+    FakeDesktop desktop(showRecord);
+    ASSERT_TRUE(desktop.Ready());
+    const fs::path a = testsupport::MakeClip(bundle.Work() / "first clip.mp4");
+    const fs::path b = testsupport::MakeClip(bundle.Work() / "second.mp4");
+
+    const auto run = bundle.Run({"-l", "en", "-p", R"({"Selected":["Mail one","Mail two","Show"]})",
+                                 "-o", out.string(), "-r", "-x", a.string(), b.string()},
+                                120000,
+                                {{"DBUS_SESSION_BUS_ADDRESS", desktop.Address()},
+                                 {"PATH", bin.string() + ":" + std::getenv("PATH")},
+                                 {"KORVEX_RECORD_FILE", mailRecord.string()}});
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+
+    const auto shown = testsupport::ReadRecordedCalls(showRecord);
+    ASSERT_EQ(shown.size(), 1u);
+    std::vector<std::string> shownPaths;
+    for (const std::string& uri : shown[0].argv)
+        shownPaths.push_back(QUrl(QString::fromStdString(uri)).toLocalFile().toStdString());
+    EXPECT_EQ(shownPaths, (std::vector<std::string>{(out / "first clip.show").string(),
+                                                    (out / "second.show").string()}));
+
+    const auto mailed = testsupport::WaitForRecordedCalls(mailRecord, 3, 3000);
+    ASSERT_EQ(mailed.size(), 2u);
+    std::vector<std::vector<std::string>> calls;
+    for (const auto& call : mailed)
+        calls.push_back(call.argv);
+    std::sort(calls.begin(), calls.end());
+    for (const char* extension : {".one", ".two"}) {
+        const std::vector<std::string> expected = {
+            (bin / "xdg-email").string(), "--attach", (out / "first clip").string() + extension,
+            "--attach", (out / "second").string() + extension};
+        EXPECT_NE(std::find(calls.begin(), calls.end(), expected), calls.end()) << extension;
+    }
+}
+
+TEST(Program, WithoutABusAndWithoutAMailProgramTheBatchEndsAsUsual) {
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("post.xml", PostActionProfiles);
+    const fs::path out = bundle.Work() / "out";
+    const fs::path onlyCp = bundle.Work() / "only-cp";
+    fs::create_directories(out);
+    fs::create_directories(onlyCp);
+    fs::create_symlink("/bin/cp", onlyCp / "cp");
+    const fs::path clip = testsupport::MakeClip(bundle.Work() / "clip.mp4");
+    // The scripts find their cp; the program finds no xdg-email and no session bus.
+    const auto run = bundle.Run({"-l", "en", "-p", R"({"Selected":["Mail one","Show"]})", "-o",
+                                 out.string(), "-r", "-x", clip.string()},
+                                60000, {{"PATH", onlyCp.string()}});
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(out / "clip.show"));
+}

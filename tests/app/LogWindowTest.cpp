@@ -138,6 +138,23 @@ private slots:
         QVERIFY(counter.count > 5);
     }
 
+    // A flush moves a backlog of several slices at once, and a message that comes after the
+    // flush cannot turn the next continued text into a line of its own.
+    void flushMovesEverythingAtOnce() {
+        std::string lines;
+        while (lines.size() < 300 * 1024)
+            lines += "frame=  1 Кадр\n";
+        Form2->Memo1->setPlainText(QStringLiteral("start"));
+        Form2->AddLine("header");
+        Form2->AddText(lines);
+        Form2->FlushPendingText();
+        const QString flushed = QStringLiteral("start\nheader") + QString::fromStdString(lines);
+        QCOMPARE(Form2->Memo1->toPlainText(), flushed);
+        Form2->AddText("tail");
+        QApplication::processEvents();
+        QCOMPARE(Form2->Memo1->toPlainText(), flushed + QStringLiteral("tail"));
+    }
+
     void caretGoesToTheEnd() {
         Form2->Memo1->setPlainText(QStringLiteral("first\nsecond"));
         QTextCursor start = Form2->Memo1->textCursor();
@@ -152,6 +169,34 @@ private slots:
         Form2->AddLine("y");
         QApplication::processEvents();
         QCOMPARE(Form2->Memo1->toPlainText(), QStringLiteral("first\nsecond\nthirdx\ny"));
+        QCOMPARE(Form2->Memo1->textCursor().position(), Form2->Memo1->toPlainText().size());
+    }
+
+    // During a job the view follows the end of the log downwards, and stays at the left edge
+    // although the caret ends a long status line, unless the user has scrolled sideways.
+    void theViewFollowsTheEndWithoutScrollingSideways_data() {
+        QTest::addColumn<int>("userColumn");
+        QTest::newRow("at the left edge") << 0;
+        QTest::newRow("scrolled sideways by the user") << 40;
+    }
+    void theViewFollowsTheEndWithoutScrollingSideways() {
+        QFETCH(int, userColumn);
+        Form2->resize(400, 300);
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        const std::string longLine = "frame=  1 fps=0.0 q=0.0 size=" + std::string(300, 'x');
+        for (int i = 0; i < 50; ++i)
+            Form2->AddLine("Input #0, an error's reason at the line start " + longLine);
+        QApplication::processEvents();
+        QScrollBar* sideways = Form2->Memo1->horizontalScrollBar();
+        QScrollBar* down = Form2->Memo1->verticalScrollBar();
+        QVERIFY(sideways->maximum() > userColumn);
+        sideways->setValue(userColumn);
+        // The tool's status line, held back until its line end arrives.
+        Form2->AddText("\n" + longLine);
+        QApplication::processEvents();
+        QCOMPARE(sideways->value(), userColumn);
+        QCOMPARE(down->value(), down->maximum());
         QCOMPARE(Form2->Memo1->textCursor().position(), Form2->Memo1->toPlainText().size());
     }
 

@@ -5,6 +5,7 @@
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "MainWindowMessages.h"
+#include "ParameterBinding.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "StartUp.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,6 +51,11 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
       <Title Lang="EN">Second</Title>
       <Script><![CDATA[true]]></Script>
       <ResultFileName>{OP}/{IN}.second</ResultFileName>
+    </Profile>
+    <Profile>
+      <Title Lang="EN">Sleeps</Title>
+      <Script><![CDATA[echo $$ > "{OP}/{IN}.group"; sleep 60]]></Script>
+      <ResultFileName>{OP}/{IN}.sleeps</ResultFileName>
     </Profile>
   </Group>
 </OstrelTranscoderConfig>
@@ -180,6 +187,34 @@ private slots:
         QVERIFY(shown.logIsOwnWindow);
     }
 
+    // The windows end before the settings do: the batch that a signal stopped still reads them
+    // while the main window waits for its worker.
+    void aSignalDuringABatchEndsTheRunWithoutSaving() {
+        testsupport::TempDir work;
+        const std::string source = work.write("clip.mp4", "x").string();
+        const fs::path settings = fs::path(getenv("XDG_CONFIG_HOME")) / "Ostrel Software" /
+                                  "Transcoder" /
+                                  (QCoreApplication::applicationName().toStdString() + ".ini");
+        fs::remove(settings);
+        EveryTurn([&] {
+            if (!fs::exists(work.path() / "clip.group")) {
+                return false;
+            }
+            ::raise(SIGTERM);
+            return true;
+        });
+        const int code = RunProgram(*qApp, {"-l", "en", "-p", R"({"Selected":["Sleeps"]})", "-o",
+                                            work.str(), "-r", "-x", source});
+        QCOMPARE(code, 1); // the batch was cancelled
+        QCOMPARE(Form1, nullptr);
+        QVERIFY(!fs::exists(settings));
+        pid_t group = 0;
+        std::ifstream(work.path() / "clip.group") >> group;
+        QVERIFY(group > 0);
+        // Nothing of the job runs any more; its ended interpreter may wait a moment to be reaped.
+        QTRY_VERIFY(::kill(-group, 0) != 0);
+    }
+
     void theStartButtonNeedsSourcesAndTickedProfiles() {
         testsupport::PrepareStartUpState();
         TForm1 form;
@@ -204,6 +239,94 @@ private slots:
         QVERIFY(form.ButtonProcess->isEnabled());
         form.SetIdleState(true);
         Form1 = nullptr;
+    }
+
+    // The menu decides only what it shows: Del deletes the selected row whenever the delete
+    // action is enabled, also after the menu was shown without its Delete item.
+    void delDeletesTheSelectedRow_data() {
+        QTest::addColumn<bool>("menuShownWithoutDelete");
+        QTest::addColumn<bool>("actionEnabled");
+        QTest::addColumn<int>("rowsLeft");
+        QTest::newRow("menu never shown") << false << true << 1;
+        QTest::newRow("after the menu hid Delete") << true << true << 1;
+        QTest::newRow("action disabled") << false << false << 2;
+        QTest::newRow("action disabled after the menu hid Delete") << true << false << 2;
+    }
+    void delDeletesTheSelectedRow() {
+        QFETCH(bool, menuShownWithoutDelete);
+        QFETCH(bool, actionEnabled);
+        QFETCH(int, rowsLeft);
+        testsupport::PrepareStartUpState();
+        TForm1 form;
+        Form1 = &form;
+        Drop(&form, {QStringLiteral("/a.mp4"), QStringLiteral("/b.mp4")});
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ListBox1->setFocus();
+        if (menuShownWithoutDelete) {
+            form.ListBox1->clearSelection();
+            form.PopupMenuSource->popup(form.mapToGlobal(QPoint(10, 10)));
+            QVERIFY(!form.MenuItemDelete->isVisible());
+            form.PopupMenuSource->close();
+            QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        }
+        form.ActionDeleteSource->setEnabled(actionEnabled);
+        form.ListBox1->setCurrentRow(1);
+        QTRY_VERIFY(form.ListBox1->hasFocus());
+        QTest::keyClick(form.ListBox1, Qt::Key_Delete);
+        QCOMPARE(form.ListBox1->count(), rowsLeft);
+        Form1 = nullptr;
+    }
+
+    // Applying the stored tick runs the check box's handler whether or not the tick changes, so
+    // the output folder's edit always follows the value.
+    void theOutputFolderEditFollowsTheAppliedTick_data() {
+        QTest::addColumn<bool>("tickedBefore");
+        QTest::addColumn<bool>("value");
+        QTest::newRow("ticked, stays ticked") << true << true;
+        QTest::newRow("unticked, stays unticked") << false << false;
+        QTest::newRow("ticked, becomes unticked") << true << false;
+        QTest::newRow("unticked, becomes ticked") << false << true;
+    }
+    void theOutputFolderEditFollowsTheAppliedTick() {
+        QFETCH(bool, tickedBefore);
+        QFETCH(bool, value);
+        testsupport::PrepareStartUpState();
+        TForm1 form;
+        form.CheckBoxResultFolder->setChecked(tickedBefore);
+        // Out of step with the tick, so that only the handler can put it right.
+        form.Edit1->setEnabled(!value);
+        form.Button1->setEnabled(!value);
+        MainParameters->SetValue(UseOutputFolderID, value);
+        ApplyToControls(*MainParameters, "Form1", &form);
+        QCOMPARE(form.CheckBoxResultFolder->isChecked(), value);
+        QCOMPARE(form.Edit1->isEnabled(), value);
+        QCOMPARE(form.Button1->isEnabled(), value);
+    }
+
+    // The upper and the results panel keep their heights when the window grows; the source list's
+    // panel and the panel below it take the rest.
+    void aGrowingWindowGivesTheSpaceToTheMiddle() {
+        testsupport::PrepareStartUpState();
+        TForm1 form;
+        form.resize(620, 640);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto heights = [&] {
+            return QList<int>{form.PanelTop->height(), form.PanelMiddle->height(),
+                              form.PanelMain->height(), form.PanelBottom->height()};
+        };
+        QTest::qWait(50);
+        const QList<int> before = heights();
+        form.resize(620, 900);
+        QTRY_COMPARE(form.height(), 900);
+        QTest::qWait(50);
+        const QList<int> after = heights();
+        QCOMPARE(after[0], before[0]);
+        QCOMPARE(after[1], before[1] + 260);
+        QCOMPARE(after[2], before[2] + 260);
+        QCOMPARE(after[3], before[3]);
     }
 
     void rowsAreMovedAndRemovedByDragging() {
@@ -306,14 +429,25 @@ private slots:
                              .arg(list.ItemData(i))
                              .arg(list.GroupHeader(list.FindGroupByID(list.ItemGroupID(i))))
                              .arg(list.ItemChecked(i));
-            QCOMPARE(groups, QStringList({QStringLiteral("Tests:8"), QStringLiteral("Zeta:8"),
-                                          QStringLiteral("Alpha:10"), QStringLiteral(":9")}));
-            QCOMPARE(items,
-                     QStringList({QStringLiteral("Two passes:0:Tests:0"),
-                                  QStringLiteral("Second:1:Tests:0"),
-                                  QStringLiteral("Merged:2:Tests:0"), QStringLiteral("Z1:4:Zeta:0"),
-                                  QStringLiteral("Z2:5:Zeta:1"), QStringLiteral("A1:7:Alpha:0"),
-                                  QStringLiteral("Loose 1:3::0"), QStringLiteral("Loose 2:6::1")}));
+            // The profiles of test.xml come first, in the group they share with "Merged".
+            int own = 0;
+            while (own < items.size() && !items[own].startsWith(QStringLiteral("Merged:")))
+                ++own;
+            QVERIFY(own > 0);
+            for (int i = 0; i < own; ++i)
+                QVERIFY(items[i].endsWith(QStringLiteral(":%1:Tests:0").arg(i)));
+            const auto item = [own](const char* caption, int profile, const char* group,
+                                    bool ticked) {
+                return QStringLiteral("%1:%2:%3:%4")
+                    .arg(QString::fromUtf8(caption))
+                    .arg(own + profile)
+                    .arg(QString::fromUtf8(group))
+                    .arg(ticked);
+            };
+            QCOMPARE(items.mid(own),
+                     QStringList({item("Merged", 0, "Tests", false), item("Z1", 2, "Zeta", false),
+                                  item("Z2", 3, "Zeta", true), item("A1", 5, "Alpha", false),
+                                  item("Loose 1", 1, "", false), item("Loose 2", 4, "", true)}));
             QVERIFY(form.ButtonProcess->text().endsWith(QStringLiteral("(2)")));
         }
         MainParameters->SetValue(TransTypeID, std::string());

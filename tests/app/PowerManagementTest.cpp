@@ -1,4 +1,5 @@
-// The power items follow logind's answers, read from a fake logind on a private bus.
+// The power items follow logind's answers, and the power requests reach it, on a private bus
+// with a fake logind.
 #include "PowerManagement.h"
 
 #include <QProcess>
@@ -19,6 +20,7 @@ private slots:
         logind_.start(QStringLiteral(FAKE_LOGIND),
                       {QStringLiteral("na"), QStringLiteral("challenge")});
         QVERIFY(logind_.waitForReadyRead(10000));
+        QCOMPARE(logind_.readLine(), QByteArray("ready\n"));
     }
 
     void theAnswersDecideWhatIsAllowed() {
@@ -26,6 +28,19 @@ private slots:
         QVERIFY(allowed.has_value());
         QVERIFY(!allowed->Hibernate);
         QVERIFY(allowed->Suspend);
+    }
+
+    // logind may ask the user to authorise only once the program holds the shutdown privilege.
+    void theRequestsReachLogindWithThePrivilegeAsInteractiveFlag() {
+        RequestPower(TPowerRequest::Suspend);
+        QCOMPARE(Requests(1), QStringList{QStringLiteral("Suspend false")});
+        EnableShutdownPrivilege();
+        RequestPower(TPowerRequest::Hibernate);
+        RequestPower(TPowerRequest::Suspend);
+        RequestPower(TPowerRequest::PowerOff);
+        QCOMPARE(Requests(3),
+                 (QStringList{QStringLiteral("Hibernate true"), QStringLiteral("Suspend true"),
+                              QStringLiteral("PowerOff true")}));
     }
 
     void cleanupTestCase() {
@@ -36,6 +51,16 @@ private slots:
     }
 
 private:
+    // The next `count` lines the fake logind printed.
+    QStringList Requests(int count) {
+        QStringList lines;
+        while (lines.size() < count && (logind_.canReadLine() || logind_.waitForReadyRead(5000))) {
+            while (logind_.canReadLine())
+                lines << QString::fromUtf8(logind_.readLine().trimmed());
+        }
+        return lines;
+    }
+
     QProcess bus_;
     QProcess logind_;
 };

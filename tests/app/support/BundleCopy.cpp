@@ -23,7 +23,7 @@ BundleCopy::BundleCopy() : dir_(root_.path() / "bundle"), home_(root_.path() / "
     const fs::path source = KORVEX_BUNDLE_BUILD_DIR;
     fs::create_directories(dir_ / "ffmpeg" / "bin");
     fs::create_directories(home_ / ".config");
-    fs::create_directories(root_.path() / "tmp");
+    fs::create_directories(Temp());
     fs::create_directories(Work());
     fs::copy_file(source / "Korvex", dir_ / "Korvex");
     fs::copy(source / "Profiles", dir_ / "Profiles", fs::copy_options::recursive);
@@ -47,15 +47,15 @@ void BundleCopy::RemoveShippedProfiles() const {
     fs::create_directories(dir_ / "Profiles");
 }
 
-BundleCopy::Result BundleCopy::Run(const std::vector<std::string>& args, int timeoutMs,
-                                   const std::map<std::string, std::string>& env) const {
+std::unique_ptr<QProcess> BundleCopy::Start(const std::vector<std::string>& args,
+                                            const std::map<std::string, std::string>& env) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const std::map<std::string, std::string> fixed = {
         {"HOME", home_.string()},
         {"XDG_CONFIG_HOME", (home_ / ".config").string()},
         {"XDG_DATA_HOME", (home_ / ".local" / "share").string()},
         {"XDG_CONFIG_DIRS", (home_ / "etc-xdg").string()},
-        {"TMPDIR", (root_.path() / "tmp").string()},
+        {"TMPDIR", Temp().string()},
         {"QT_QPA_PLATFORM", "offscreen"},
         {"LANG", "C.UTF-8"},
         // Desktop services are out of reach unless a test brings its own bus.
@@ -74,23 +74,29 @@ BundleCopy::Result BundleCopy::Run(const std::vector<std::string>& args, int tim
     for (const auto& arg : args) {
         arguments << Q(arg);
     }
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setWorkingDirectory(QString::fromStdString(Work().string()));
-    process.start(Q(Executable().string()), arguments);
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setWorkingDirectory(QString::fromStdString(Work().string()));
+    process->start(Q(Executable().string()), arguments);
+    return process;
+}
+
+BundleCopy::Result BundleCopy::Run(const std::vector<std::string>& args, int timeoutMs,
+                                   const std::map<std::string, std::string>& env) const {
+    const std::unique_ptr<QProcess> process = Start(args, env);
     Result result;
-    if (!process.waitForStarted(10000)) {
-        result.output = process.errorString().toStdString();
+    if (!process->waitForStarted(10000)) {
+        result.output = process->errorString().toStdString();
         return result;
     }
-    result.finished = process.waitForFinished(timeoutMs);
+    result.finished = process->waitForFinished(timeoutMs);
     if (!result.finished) {
-        process.kill();
-        process.waitForFinished(5000);
+        process->kill();
+        process->waitForFinished(5000);
     }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.output = process.readAll().toStdString();
+    result.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    result.output = process->readAll().toStdString();
     return result;
 }
 

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QProcess;
 
 namespace testsupport {
 
@@ -25,12 +28,18 @@ public:
     Result Run(const std::vector<std::string>& args, int timeoutMs = 120000,
                const std::map<std::string, std::string>& env = {}) const;
 
+    // Starts the copied Korvex as Run does, without waiting for its end.
+    std::unique_ptr<QProcess> Start(const std::vector<std::string>& args,
+                                    const std::map<std::string, std::string>& env = {}) const;
+
     const std::filesystem::path& Dir() const { return dir_; }
     const std::filesystem::path& Home() const { return home_; }
     std::filesystem::path Executable() const { return dir_ / "Korvex"; }
     std::filesystem::path SettingsFile() const;
     // A folder below the copy for sources and results.
     std::filesystem::path Work() const { return root_.path() / "work"; }
+    // The temporary folder of the program's runs ($TMPDIR), where its scripts are written.
+    std::filesystem::path Temp() const { return root_.path() / "tmp"; }
 
     // Writes a profile file into the copy's Profiles/ folder.
     void AddProfileFile(const std::string& name, const std::string& xml) const;

@@ -1,0 +1,71 @@
+#include "CommandLinePaths.h"
+
+#include "Parameters.h"
+#include "TAppParameters.h"
+
+#include <filesystem>
+#include <system_error>
+
+const std::string& StartFolder() {
+    static const std::string folder = [] {
+        std::error_code error;
+        const std::filesystem::path current = std::filesystem::current_path(error);
+        return error ? std::string() : current.string();
+    }();
+    return folder;
+}
+
+std::string AbsoluteAgainst(const std::string& path, const std::string& folder) {
+    if (path.empty() || path.front() == '/' || folder.empty()) {
+        return path;
+    }
+    std::filesystem::path joined(folder);
+    for (const std::filesystem::path& step : std::filesystem::path(path)) {
+        if (step != "." && !step.empty()) {
+            joined /= step;
+        }
+    }
+    return joined.string();
+}
+
+namespace {
+
+// Restores the loaded output folder unless the command line gave one: the command line
+// converts every value it takes to the parameter's type, so an empty variant left in place
+// means that no value came.
+class TOutputFolderWatch {
+public:
+    explicit TOutputFolderWatch(TAppParameters& parameters)
+        : parameters_(parameters), loaded_(parameters.GetValue(OutputFolderID)) {
+        parameters_.SetValue(OutputFolderID, Variant());
+    }
+    ~TOutputFolderWatch() {
+        if (parameters_.GetValue(OutputFolderID).IsEmpty()) {
+            parameters_.SetValue(OutputFolderID, loaded_);
+        }
+    }
+    TOutputFolderWatch(const TOutputFolderWatch&) = delete;
+    TOutputFolderWatch& operator=(const TOutputFolderWatch&) = delete;
+
+    bool Given() const { return !parameters_.GetValue(OutputFolderID).IsEmpty(); }
+
+private:
+    TAppParameters& parameters_;
+    Variant loaded_;
+};
+
+} // namespace
+
+void ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::string>& arguments,
+                           const std::string& folder) {
+    TOutputFolderWatch watch(parameters);
+    // A bad option or a missing value only ends the parsing; the user is not told.
+    parameters.ParseCommandLine(arguments);
+    if (watch.Given()) {
+        const std::string given = parameters.GetValue(OutputFolderID).AsString();
+        parameters.SetValue(OutputFolderID, AbsoluteAgainst(given, folder));
+    }
+    for (std::string& file : parameters.InputFiles) {
+        file = AbsoluteAgainst(file, folder);
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TAppParameters;
+
+// The folder the program was started from: the current folder when this is first asked, which
+// the start-up does before anything can change it. Empty when it cannot be read.
+const std::string& StartFolder();
+
+// A relative path joined to folder, without its "." steps; an absolute or empty path, or an
+// empty folder, gives path unchanged. ".." steps stay, since a link may stand before them.
+std::string AbsoluteAgainst(const std::string& path, const std::string& folder);
+
+// Parses the command line into the main set, as the parameter store does, and makes the input
+// files and an output folder given there absolute against folder: the batch makes the program's
+// own folder current before each job, where a relative path would find nothing.
+void ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::string>& arguments,
+                           const std::string& folder);

@@ -1,0 +1,116 @@
+#include "Shellactions.h"
+
+#include "CommandWords.h"
+#include "DetachedProcess.h"
+#include "FileManagerService.h"
+#include "Paths.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the shell's parsing reports for a path that names nothing.
+constexpr HRESULT E_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Any kind of file system object, links followed.
+bool NamesSomething(const QString& path) {
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+QString WithoutTrailingDelimiter(const QString& folder) {
+    const std::string stripped = ExcludeTrailingPathDelimiter(folder.toStdString());
+    // The root keeps its delimiter, or it would name no folder at all.
+    return stripped.empty() && !folder.isEmpty() ? QStringLiteral("/") : Q(stripped);
+}
+
+QString JoinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char(PathDelim)) ? folder + name
+                                                   : folder + QLatin1Char(PathDelim) + name;
+}
+
+// Every file one argument after its own --attach; a composer that is not there leaves no trace.
+void HandToMailComposer(const QStringList& files) {
+    const std::string program = FindProgram("xdg-email");
+    if (program.empty())
+        return;
+    std::vector<std::string> argv{program};
+    for (const QString& file : files) {
+        argv.emplace_back("--attach");
+        argv.push_back(file.toStdString());
+    }
+    StartDetached(argv);
+}
+
+QString FileUri(const QString& path) {
+    return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
+}
+
+bool ShowSelected(const QString& folder, const QStringList& paths) {
+    QStringList uris;
+    for (const QString& path : paths)
+        uris << FileUri(path);
+    switch (ShowItemsInFileManager(uris)) {
+    case TShowItemsResult::Shown:
+        return true;
+    case TShowItemsResult::NotOffered:
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    case TShowItemsResult::Failed:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+HRESULT ShellGetUIObjectOfFiles(const QString& folder, const QStringList* names, QStringList* out) {
+    if (!DirectoryExists(folder.toStdString()) || names == nullptr || names->isEmpty() ||
+        out == nullptr)
+        return E_INVALIDARG;
+    QStringList paths;
+    for (const QString& name : *names) {
+        const QString path = JoinPath(folder, name);
+        if (!NamesSomething(path))
+            return E_FILE_NOT_FOUND;
+        paths << path;
+    }
+    *out = paths;
+    return S_OK;
+}
+
+bool ShellSendFilesByMail(const QString& folder, const QStringList* names) {
+    try {
+        QStringList files;
+        const HRESULT hr = ShellGetUIObjectOfFiles(WithoutTrailingDelimiter(folder), names, &files);
+        if (SUCCEEDED(hr))
+            HandToMailComposer(files);
+        return SUCCEEDED(hr);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ShellOpenFolderAndSelectFiles(const QStringList* paths) {
+    if (paths == nullptr || paths->isEmpty())
+        return false;
+    try {
+        const QString folder = Q(ExtractFileDir(paths->first().toStdString()));
+        if (!NamesSomething(folder))
+            return false;
+        for (const QString& path : *paths) {
+            if (!NamesSomething(path))
+                return false;
+        }
+        return ShowSelected(folder, *paths);
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,113 @@
+#include "SignalTermination.h"
+
+#include "KorvexUnit1.h"
+#include "ProcessGroups.h"
+#include "Termination.h"
+
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array<int, 3> TerminationSignals = {SIGTERM, SIGINT, SIGHUP};
+
+std::atomic<int> SignalPipeWriteEnd{-1};
+
+extern "C" void WriteSignalToPipe(int signal) {
+    const int savedErrno = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    // A full pipe already holds a wake-up, so a lost byte loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(SignalPipeWriteEnd, &number, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+TTerminationSignals::TTerminationSignals(std::function<void()> onSignal)
+    : FOnSignal(std::move(onSignal)) {
+    if (::pipe2(FPipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+        FPipe = {-1, -1};
+        return;
+    }
+    SignalPipeWriteEnd = FPipe[1];
+    FNotifier = new QSocketNotifier(FPipe[0], QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationSignals::Drain);
+    for (size_t i = 0; i < TerminationSignals.size(); ++i) {
+        if (::sigaction(TerminationSignals[i], nullptr, &FPrevious[i]) != 0 ||
+            FPrevious[i].sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = WriteSignalToPipe;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        FInstalled[i] = ::sigaction(TerminationSignals[i], &action, nullptr) == 0;
+    }
+}
+
+TTerminationSignals::~TTerminationSignals() {
+    for (size_t i = 0; i < TerminationSignals.size(); ++i) {
+        if (FInstalled[i]) {
+            ::sigaction(TerminationSignals[i], &FPrevious[i], nullptr);
+        }
+    }
+    SignalPipeWriteEnd = -1;
+    for (int& end : FPipe) {
+        if (end >= 0) {
+            ::close(end);
+        }
+        end = -1;
+    }
+}
+
+void TTerminationSignals::Drain() {
+    unsigned char numbers[16];
+    bool received = false;
+    while (::read(FPipe[0], numbers, sizeof numbers) > 0) {
+        received = true;
+    }
+    if (received && FOnSignal) {
+        FOnSignal();
+    }
+}
+
+void TerminateOnSignal() {
+    if (Form1 != nullptr) {
+        Form1->TerminateOnSignal();
+    } else {
+        RequestTermination();
+    }
+}
+
+void TForm1::TerminateOnSignal() {
+    if (FTerminating.exchange(true)) {
+        return;
+    }
+    if (!IsIdle) {
+        StopRequested = true;
+        // The running tool is stopped as the cancel stops it: its group gets SIGINT, so that it
+        // finishes its output file, and the interpreter SIGTERM, so that no later command of the
+        // script starts. The job then returns, and its script file goes with it.
+        FStoppedGroups = ChildProcessGroups();
+        SignalGroups(FStoppedGroups, SIGINT);
+        for (const pid_t interpreter : FStoppedGroups) {
+            ::kill(interpreter, SIGTERM);
+        }
+    }
+    RequestTermination();
+}
+
+void TForm1::EndStoppedTools() {
+    if (FStoppedGroups.empty()) {
+        return;
+    }
+    if (!WaitForGroupsToEnd(FStoppedGroups, ToolStopGrace)) {
+        SignalGroups(FStoppedGroups, SIGKILL);
+        WaitForGroupsToEnd(FStoppedGroups, ToolStopGrace);
+    }
+    FStoppedGroups.clear();
+}

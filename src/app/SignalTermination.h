@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+#include <array>
+#include <csignal>
+#include <functional>
+
+class QSocketNotifier;
+
+// SIGTERM (logout, kill), SIGINT (Ctrl+C in the starting terminal) and SIGHUP (that terminal
+// closed) reach the GUI thread as a call of onSignal from the message loop. The handler itself
+// only writes the signal's number into a pipe: nothing else is safe inside a handler. A signal
+// that was ignored when the program started (nohup, a background job) stays ignored.
+class TTerminationSignals : public QObject {
+public:
+    explicit TTerminationSignals(std::function<void()> onSignal);
+    // Puts the former handlers back.
+    ~TTerminationSignals() override;
+    TTerminationSignals(const TTerminationSignals&) = delete;
+    TTerminationSignals& operator=(const TTerminationSignals&) = delete;
+
+private:
+    void Drain();
+
+    std::function<void()> FOnSignal;
+    std::array<int, 2> FPipe{-1, -1};
+    QSocketNotifier* FNotifier = nullptr;
+    std::array<struct sigaction, 3> FPrevious{};
+    std::array<bool, 3> FInstalled{};
+};
+
+// What the program does on such a signal: the main window stops its batch and the program ends
+// as a termination without closing; before the main window exists, the program just ends.
+void TerminateOnSignal();

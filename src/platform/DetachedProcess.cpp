@@ -1,0 +1,109 @@
+#include "DetachedProcess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Everything the two forked processes need is made before the first fork: after it, in a copy
+// of a process with many threads, only async-signal-safe calls are allowed.
+struct TLaunch {
+    std::vector<char*> Args;
+    int NullInput = -1;
+    int HighestFd = 0;
+};
+
+void closeFrom(int first, int highest) {
+    if (::close_range(static_cast<unsigned>(first), ~0U, 0) == 0)
+        return;
+    for (int fd = first; fd <= highest; ++fd)
+        ::close(fd);
+}
+
+[[noreturn]] void execProgram(const TLaunch& launch) {
+    // Ignored signals would stay ignored across exec; handled ones fall back by themselves.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // dup2 onto itself would keep close-on-exec.
+    const int input = launch.NullInput == STDIN_FILENO ? ::fcntl(STDIN_FILENO, F_SETFD, 0)
+                                                       : ::dup2(launch.NullInput, STDIN_FILENO);
+    if (input < 0)
+        ::_exit(127);
+    closeFrom(STDERR_FILENO + 1, launch.HighestFd);
+    ::execv(launch.Args[0], launch.Args.data());
+    ::_exit(127);
+}
+
+// The middle process leaves our session and ends as soon as the program's process exists, so
+// that process is adopted by the system and we wait only for this short-lived one.
+[[noreturn]] void runMiddle(const TLaunch& launch) {
+    ::setsid();
+    const pid_t program = ::fork();
+    if (program == 0)
+        execProgram(launch);
+    ::_exit(program < 0 ? errno : 0);
+}
+
+int forkMiddle(const TLaunch& launch) {
+    // Blocked so that none of our signal handlers runs in the copies before they reset them.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t middle = ::fork();
+    if (middle == 0)
+        runMiddle(launch);
+    const int forkError = middle < 0 ? errno : 0;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (middle < 0)
+        return forkError;
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : ECHILD;
+}
+
+// Owns the null device opened for the program's standard input.
+class NullInput {
+public:
+    NullInput() : fd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)) {}
+    ~NullInput() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    NullInput(const NullInput&) = delete;
+    NullInput& operator=(const NullInput&) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+int StartDetached(const std::vector<std::string>& argv) {
+    if (argv.empty())
+        return EINVAL;
+    const NullInput input;
+    if (input.Fd() < 0)
+        return errno;
+    TLaunch launch;
+    for (const std::string& arg : argv)
+        launch.Args.push_back(const_cast<char*>(arg.c_str()));
+    launch.Args.push_back(nullptr);
+    launch.NullInput = input.Fd();
+    launch.HighestFd = static_cast<int>(std::min(::sysconf(_SC_OPEN_MAX), 65536L));
+    return forkMiddle(launch);
+}

@@ -1,0 +1,77 @@
+// Paths on the command line, taken in against the folder the program was started from.
+#include "CommandLinePaths.h"
+
+#include "Parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string outputFolder;
+    std::vector<std::string> inputFiles;
+};
+
+void PrintTo(const TCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CommandLinePathsTest : public ::testing::TestWithParam<TCase> {
+protected:
+    void SetUp() override {
+        DeclareMainParameters();
+        MainParameters->SetValue(OutputFolderID, std::string("/saved/out"));
+    }
+    void TearDown() override { MainParameters.reset(); }
+};
+
+TEST_P(CommandLinePathsTest, InputFilesAndTheOutputFolderBecomeAbsolute) {
+    const TCase& c = GetParam();
+    ParseCommandLinePaths(*MainParameters, c.arguments, "/start/here");
+    EXPECT_EQ(MainParameters->GetValue(OutputFolderID).AsString(), c.outputFolder);
+    EXPECT_EQ(MainParameters->InputFiles, c.inputFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLinePathsTest,
+    ::testing::Values(
+        TCase{"RelativeFile", {"clip.mp4"}, "/saved/out", {"/start/here/clip.mp4"}},
+        TCase{"DotStepsDropped",
+              {"-o", "./out/.", "./a/./b.mp4"},
+              "/start/here/out",
+              {"/start/here/a/b.mp4"}},
+        TCase{"AbsoluteKept", {"-o", "/abs/out", "/abs/clip.mp4"}, "/abs/out", {"/abs/clip.mp4"}},
+        TCase{"ParentStepsKept",
+              {"-o", "../up", "../clip.mp4"},
+              "/start/here/../up",
+              {"/start/here/../clip.mp4"}},
+        TCase{"EmptyFolderStaysEmpty", {"-o", ""}, "", {}},
+        // A name that only looks like an option value is still a folder.
+        TCase{"FolderNamedLikeACommand", {"-o", "-x"}, "/start/here/-x", {}},
+        // The parsing stops at an unknown option: what follows is not taken, the loaded value
+        // stays as it was.
+        TCase{"ParsingStopsBeforeTheFolder",
+              {"a.mp4", "--o", "out", "b.mp4"},
+              "/saved/out",
+              {"/start/here/a.mp4"}}),
+    [](const ::testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
+
+TEST(CommandLinePaths, AValueThatDoesNotConvertLeavesTheLoadedFolder) {
+    DeclareMainParameters();
+    MainParameters->SetValue(OutputFolderID, std::string("/saved/out"));
+    EXPECT_ANY_THROW(ParseCommandLinePaths(*MainParameters, {"-uo", "perhaps"}, "/start"));
+    EXPECT_EQ(MainParameters->GetValue(OutputFolderID).AsString(), "/saved/out");
+    MainParameters.reset();
+}
+
+TEST(CommandLinePaths, WithoutAStartFolderPathsStayAsGiven) {
+    EXPECT_EQ(AbsoluteAgainst("clip.mp4", ""), "clip.mp4");
+}
+
+} // namespace

@@ -1,0 +1,384 @@
+// The play and information commands on sources and results, the viewers they open, the help
+// window's own end and the about box. The binary sits in a folder whose path holds a space, laid
+// out like the bundle: ffmpeg/bin/ffprobe is the real tool, ffmpeg/bin/ffplay a stand-in that
+// records how it was started.
+#include "Appstrings.h"
+#include "BundleCopy.h"
+#include "KorvexUnit1.h"
+#include "KorvexUnit2.h"
+#include "KorvexUnit3.h"
+#include "KorvexUnit4.h"
+#include "MainWindowMessages.h"
+#include "Parameters.h"
+#include "Paths.h"
+#include "ProductInfo.h"
+#include "ReadyFiles.h"
+#include "RecordedCalls.h"
+#include "StartUpState.h"
+#include "StyleManager.h"
+#include "TempDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QList<TForm3*> Viewers() {
+    QList<TForm3*> viewers;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* viewer = qobject_cast<TForm3*>(window); viewer != nullptr && viewer->isVisible())
+            viewers << viewer;
+    return viewers;
+}
+
+void CloseViewers() {
+    for (TForm3* viewer : Viewers())
+        viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void Render(QWidget* window, const QString& name) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QString dir = qEnvironmentVariable("KORVEX_RENDER_DIR", QDir::currentPath());
+    QDir().mkpath(dir);
+    window->grab().save(dir + QLatin1Char('/') + name);
+}
+
+void SetDataValue(int32_t id, const Variant& value) {
+    DataParameters->SetValue(id, value);
+}
+
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+const std::string DefaultPlayCommand = R"("{TP}/ffmpeg/bin/ffplay" -hide_banner -i "{I}")";
+const std::string DefaultInfoCommand =
+    R"("{TP}/ffmpeg/bin/ffprobe" -hide_banner -pretty -show_format -show_streams -i "{I}")";
+
+} // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY2(ExecutableDir().find(' ') != std::string::npos, "the program folder has a space");
+        testsupport::PrepareStartUpState();
+        // The windows as the program shows them, for the renders.
+        QVERIFY(TStyleManager::TrySetStyle(QStringLiteral("Aqua Light Slate")));
+        const fs::path tools = fs::path(ExecutableDir()) / "ffmpeg" / "bin";
+        fs::create_directories(tools);
+        fs::remove(tools / "ffplay");
+        fs::remove(tools / "ffprobe");
+        fs::create_symlink(KORVEX_ARG_RECORDER, tools / "ffplay");
+        fs::create_symlink(KORVEX_FFPROBE, tools / "ffprobe");
+        fs::create_directories(work_.path() / "bin");
+        fs::create_symlink(KORVEX_ARG_RECORDER, work_.path() / "bin" / "korvex-player");
+        qputenv("PATH", QByteArray((work_.path() / "bin").c_str()) + ':' + qgetenv("PATH"));
+        qputenv("KORVEX_RECORD_FILE", QByteArray(Record().c_str()));
+        clip_ = testsupport::MakeClip(work_.path() / "my clip \"$x\" `id`.mp4").string();
+        second_ = testsupport::MakeClip(work_.path() / "b-second.mp4").string();
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened_, "open");
+    }
+
+    void init() {
+        fs::remove(Record());
+        SetDataValue(PlayCommandID, DefaultPlayCommand);
+        SetDataValue(InfoCommandID, DefaultInfoCommand);
+        SetDataValue(InfoCommandOutputInNewWindowID, true);
+        MainParameters->SetValue(ReadyFilesListID, std::string());
+    }
+
+    void cleanup() { CloseViewers(); }
+
+    void theDefaultPlayCommandStartsThePlayerWithTheFileAsOneArgument() {
+        TForm1 form;
+        Form1 = &form;
+        TDropFiles drop{{Q(clip_)}};
+        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        form.ActionPlay->trigger();
+        const auto calls = testsupport::WaitForRecordedCalls(Record(), 1);
+        QCOMPARE(calls.size(), size_t(1));
+        QCOMPARE(calls[0].argv, (std::vector<std::string>{ExecutableDir() + "/ffmpeg/bin/ffplay",
+                                                          "-hide_banner", "-i", clip_}));
+        QCOMPARE(calls[0].descriptors, std::string("0,1,2"));
+        QCOMPARE(calls[0].input, std::string("/dev/null"));
+        Form1 = nullptr;
+    }
+
+    void resultsArePlayedInRowOrderTheFirstWhenNoneIsSelected() {
+        // Restored in the order given, shown sorted: the first row is the clip with "b-".
+        MainParameters->SetValue(ReadyFilesListID,
+                                 ReadyFilesListText({Q(clip_), Q(second_)}).toStdString());
+        SetDataValue(PlayCommandID, std::string("korvex-player --file={I}"));
+        TForm1 form;
+        Form1 = &form;
+        QCOMPARE(form.ListBoxResults->item(0)->text(), Q(second_));
+        form.ActionPlayRes->trigger();
+        auto calls = testsupport::WaitForRecordedCalls(Record(), 1);
+        QCOMPARE(calls.size(), size_t(1));
+        // Named without a folder, the program is found on PATH.
+        QCOMPARE(calls[0].argv,
+                 (std::vector<std::string>{(work_.path() / "bin" / "korvex-player").string(),
+                                           "--file=" + second_}));
+        QVERIFY(form.ListBoxResults->item(0)->isSelected());
+
+        fs::remove(Record());
+        form.ListBoxResults->selectAll();
+        form.ActionPlayRes->trigger();
+        calls = testsupport::WaitForRecordedCalls(Record(), 2);
+        QCOMPARE(calls.size(), size_t(2));
+        QStringList played{Q(calls[0].argv.back()), Q(calls[1].argv.back())};
+        played.sort();
+        QCOMPARE(played, (QStringList{QStringLiteral("--file=") + Q(second_),
+                                      QStringLiteral("--file=") + Q(clip_)}));
+        Form1 = nullptr;
+    }
+
+    void commandsThatCannotRunDoNothing() {
+        TForm1 form;
+        Form1 = &form;
+        TDropFiles drop{{Q(clip_)}};
+        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        for (const char* command : {"", "   ", "\"\" {I}", "no-such-program-here {I}",
+                                    "/nonexistent/player {I}", "true {I}"}) {
+            SetDataValue(PlayCommandID, std::string(command));
+            SetDataValue(InfoCommandID, std::string(command));
+            form.ActionPlay->trigger();
+            form.ActionInfo->trigger();
+            QVERIFY2(Viewers().isEmpty(), command);
+        }
+        // Nothing was started that records: the next player's record is the first one.
+        SetDataValue(PlayCommandID, DefaultPlayCommand);
+        form.ActionPlay->trigger();
+        QCOMPARE(testsupport::WaitForRecordedCalls(Record(), 2, 500).size(), size_t(1));
+        Form1 = nullptr;
+    }
+
+    void informationOpensANewViewerForEveryRequest() {
+        MainParameters->SetValue(ReadyFilesListID, ReadyFilesListText({Q(clip_)}).toStdString());
+        TForm1 form;
+        Form1 = &form;
+        TDropFiles drop{{Q(second_)}};
+        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        form.ActionInfo->trigger();
+        form.ActionInfoRes->trigger();
+        const QList<TForm3*> viewers = Viewers();
+        QCOMPARE(viewers.size(), 2);
+        QCOMPARE(Form3, nullptr);
+        QStringList captions;
+        for (TForm3* viewer : viewers) {
+            captions << viewer->windowTitle();
+            const QString text = viewer->Memo1->toPlainText();
+            QVERIFY(text.contains(QStringLiteral("[STREAM]")));
+            QVERIFY(text.contains(QStringLiteral("codec_name=mpeg4")));
+            QVERIFY(text.contains(QStringLiteral("[FORMAT]")));
+            QVERIFY(!text.contains(QLatin1Char('\r')));
+            QVERIFY(!viewer->Button1->isVisible());
+            QCOMPARE(viewer->Memo1->geometry(), viewer->rect());
+        }
+        captions.sort();
+        QCOMPARE(captions, (QStringList{Q(second_), Q(clip_)}));
+        Render(viewers[0], QStringLiteral("info-viewer.png"));
+
+        // Each viewer is a window of its own that ends when it is closed.
+        QPointer<TForm3> first = viewers[0];
+        QPointer<TForm3> second = viewers[1];
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+        QVERIFY(!second.isNull());
+        QVERIFY(second->isVisible());
+        Form1 = nullptr;
+    }
+
+    void informationOfAnyToolWithAnyLineEnds() {
+        TForm1 form;
+        Form1 = &form;
+        TDropFiles drop{{Q(clip_)}};
+        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        // A hand-edited command with the tool named as the system finds it.
+        SetDataValue(InfoCommandID, std::string("ffprobe -hide_banner -show_format -i \"{I}\""));
+        form.ActionInfo->trigger();
+        QCOMPARE(Viewers().size(), 1);
+        QVERIFY(Viewers()[0]->Memo1->toPlainText().contains(QStringLiteral("[FORMAT]")));
+        CloseViewers();
+
+        SetDataValue(InfoCommandID, std::string(R"(sh -c "printf 'a\rb\r\nc\nd\377 {IN}'")"));
+        form.ActionInfo->trigger();
+        QCOMPARE(Viewers().size(), 1);
+        QCOMPARE(Viewers()[0]->Memo1->toPlainText(),
+                 QStringLiteral("a\nb\nc\nd\uFFFD ") +
+                     Q(ChangeFileExt(ExtractFileName(clip_), "")));
+        Form1 = nullptr;
+    }
+
+    void informationInTheLogWindowIsFramedByTwoRules() {
+        SetDataValue(InfoCommandOutputInNewWindowID, false);
+        TForm1 form;
+        Form1 = &form;
+        TForm2 log(&form);
+        Form2 = &log;
+        TDropFiles drop{{Q(clip_)}};
+        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        QVERIFY(!form.CheckBoxWindow->isChecked());
+        form.ActionInfo->trigger();
+        QVERIFY(Viewers().isEmpty());
+        QVERIFY(form.CheckBoxWindow->isChecked());
+        QTRY_VERIFY(log.Memo1->toPlainText().contains(QStringLiteral("[/FORMAT]")));
+        const QStringList lines = log.Memo1->toPlainText().split(QLatin1Char('\n'));
+        const QString rule(80, QLatin1Char('-'));
+        QCOMPARE(lines.value(0), rule);
+        QCOMPARE(lines.value(1), QStringLiteral("Информация о файле: \"%1\"").arg(Q(clip_)));
+        // The tool's first line continues the second rule, as it follows it without a break.
+        QVERIFY(lines.value(2).startsWith(rule + QStringLiteral("Input #0")));
+        QTRY_VERIFY(!log.isHidden());
+        Form2 = nullptr;
+        Form1 = nullptr;
+    }
+
+    void theHelpWindowEndsHoweverItIsClosed() {
+        // By its OK button after a modal run.
+        QPointer<TForm3> modal = new TForm3();
+        Form3 = modal;
+        QTimer::singleShot(0, modal->Button1, &QPushButton::click);
+        QCOMPARE(modal->exec(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(modal.isNull());
+        QCOMPARE(Form3, nullptr);
+        // By its system menu while it shows, and by the program before it ever showed.
+        QPointer<TForm3> shown = new TForm3();
+        shown->show();
+        QPointer<TForm3> hidden = new TForm3();
+        shown->close();
+        hidden->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shown.isNull());
+        QVERIFY(hidden.isNull());
+    }
+
+    void theAboutBoxIsMadeOnceAndPlacedAtThePointer() {
+        TForm1 form;
+        Form1 = &form;
+        LanguageCode = "RU";
+        QRect link;
+        {
+            TForm4 design;
+            link = design.WebLabelDonations->geometry();
+        }
+        struct Shown {
+            TForm4* box = nullptr;
+            QPoint corner;
+            QString caption, title, holder, site, forum, donations;
+            bool fits = false;
+        };
+        const auto showAt = [&](QPoint pointer) {
+            QCursor::setPos(pointer);
+            Shown shown;
+            QTimer::singleShot(0, &form, [&] {
+                TForm4* box = Form4;
+                shown.box = box;
+                const QPoint frame = box->geometry().topLeft() - box->frameGeometry().topLeft();
+                shown.corner = box->frameGeometry().topLeft() + frame + link.topLeft() +
+                               QPoint(link.width(), link.height());
+                shown.caption = box->windowTitle();
+                shown.title = box->LabelTitle->text();
+                shown.holder = box->LabelCopyRight->text();
+                shown.site = box->WebLabel1->text();
+                shown.forum = box->WebLabelForum->text();
+                shown.donations = box->WebLabelDonations->text();
+                shown.fits = true;
+                for (QLabel* label : box->findChildren<QLabel*>())
+                    shown.fits = shown.fits && box->rect().contains(label->geometry());
+                Render(box, QStringLiteral("about-box-%1.png").arg(Q(LanguageCode)));
+                box->close();
+            });
+            form.ActionAbout->trigger();
+            return shown;
+        };
+
+        const QPoint pointer(700, 500);
+        const Shown first = showAt(pointer);
+        QVERIFY(first.box != nullptr);
+        QCOMPARE(first.corner, pointer);
+        QCOMPARE(first.caption, QStringLiteral("О программе..."));
+        QCOMPARE(first.title, QStringLiteral("Ostrel Trancoder ") + Q(GetVersionText(true)));
+        QCOMPARE(first.holder, QStringLiteral("Правообладатель: ") +
+                                   QString::fromUtf8(ProductInfo::RightsHolderCyrillic));
+        QCOMPARE(first.site,
+                 QStringLiteral("Вебсайт: ") + QString::fromLatin1(ProductInfo::WebHost));
+        QCOMPARE(first.forum, QStringLiteral("Форум поддержки..."));
+        QCOMPARE(first.donations, QStringLiteral("Сделать пожертвование..."));
+        QVERIFY(first.fits);
+
+        // The same box again, placed by its link as it stands now, its texts set anew.
+        link = Form4->WebLabelDonations->geometry();
+        LanguageCode = "EN";
+        const QPoint elsewhere(320, 260);
+        const Shown second = showAt(elsewhere);
+        LanguageCode = "RU";
+        QCOMPARE(second.box, first.box);
+        QCOMPARE(second.corner, elsewhere);
+        QCOMPARE(second.holder, QStringLiteral("Правообладатель: ") +
+                                    QString::fromLatin1(ProductInfo::RightsHolderLatin));
+        QVERIFY(second.fits);
+        delete Form4;
+        Form1 = nullptr;
+    }
+
+    void theAboutBoxLinksOpenTheirPagesAndUnderlineOnHover() {
+        TForm4 box;
+        QEvent enter(QEvent::Enter);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(box.WebLabelForum, &enter);
+        QVERIFY(box.WebLabelForum->font().underline());
+        QCoreApplication::sendEvent(box.WebLabelForum, &leave);
+        QVERIFY(!box.WebLabelForum->font().underline());
+        // Only a label takes the underline; the picture is not one.
+        box.WebLabelMouseEnter(box.Image1);
+        box.WebLabelMouseEnter(nullptr);
+        QVERIFY(!box.Image1->font().underline());
+
+        opened_.urls.clear();
+        for (QLabel* link : {box.WebLabel1, box.WebLabelForum, box.WebLabelDonations})
+            QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(opened_.urls, (QList<QUrl>{QUrl(QString::fromLatin1(ProductInfo::WebSiteUrl)),
+                                            QUrl(QString::fromLatin1(ProductInfo::ForumUrl)),
+                                            QUrl(QString::fromLatin1(ProductInfo::DonationsUrl))}));
+    }
+
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+private:
+    fs::path Record() const { return work_.path() / "player.calls"; }
+
+    testsupport::TempDir work_;
+    std::string clip_;
+    std::string second_;
+    TUrlRecorder opened_;
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "FileCommandsTest.moc"

@@ -1,0 +1,411 @@
+// The shell actions and the results list's actions against the desktop's services as they run
+// here: a fake file manager on this test's private session bus records ShowItems calls, and a
+// recording stand-in first on PATH takes the place of xdg-email. The post-actions run through a
+// real batch of the main window.
+#include "Shellactions.h"
+#include "KorvexUnit1.h"
+#include "KorvexUnit2.h"
+#include "MainWindowMessages.h"
+#include "Parameters.h"
+#include "Paths.h"
+#include "ReadyFiles.h"
+#include "RecordedCalls.h"
+#include "StartUpState.h"
+#include "TempDir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDBusConnection>
+#include <QDesktopServices>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using testsupport::RecordedCall;
+
+namespace {
+
+const char* PostActionProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<OstrelTranscoderConfig Version="1">
+  <Profile>
+    <Title Lang="EN">Mail</Title>
+    <Script><![CDATA[printf m > "{OP}/{IN}.mail"]]></Script>
+    <ResultFileName>{OP}/{IN}.mail</ResultFileName>
+    <PostAction>EMAIL</PostAction>
+  </Profile>
+  <Profile>
+    <Title Lang="EN">Show</Title>
+    <Script><![CDATA[printf s > "{OP}/{IN}.show"]]></Script>
+    <ResultFileName>{OP}/{IN}.show</ResultFileName>
+    <PostAction>FOLDER</PostAction>
+  </Profile>
+  <Profile>
+    <Title Lang="EN">Plain</Title>
+    <Script><![CDATA[printf p > "{OP}/{IN}.plain"]]></Script>
+    <ResultFileName>{OP}/{IN}.plain</ResultFileName>
+  </Profile>
+</OstrelTranscoderConfig>
+)";
+
+// Names that a shell or a URI would take apart if they were not passed as they are.
+const char* const HostileNames[] = {
+    "a b.mp4",   "\"q\" 'q'.mp4",   "$HOME `id`.mp4", "back\\slash.mp4",
+    "-dash.mp4", "line\nbreak.mp4", "100% #1?.mp4",   "плёнка.mp4",
+};
+
+QString Q(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+// What the desktop's handler was asked to open.
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// The mail composer's attachments of one call, in order; empty when the call was not one.
+std::vector<std::string> Attachments(const RecordedCall& call) {
+    std::vector<std::string> files;
+    for (size_t i = 1; i + 1 < call.argv.size(); i += 2) {
+        if (call.argv[i] != "--attach")
+            return {};
+        files.push_back(call.argv[i + 1]);
+    }
+    return files;
+}
+
+std::vector<std::vector<std::string>> SortedAttachments(const std::vector<RecordedCall>& calls) {
+    std::vector<std::vector<std::string>> all;
+    for (const RecordedCall& call : calls)
+        all.push_back(Attachments(call));
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// The local paths of the URIs of one ShowItems call.
+std::vector<std::string> ShownPaths(const RecordedCall& call) {
+    std::vector<std::string> paths;
+    for (const std::string& uri : call.argv)
+        paths.push_back(S(QUrl(QString::fromStdString(uri), QUrl::StrictMode).toLocalFile()));
+    return paths;
+}
+
+std::string Touch(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+    return file.string();
+}
+
+} // namespace
+
+class ShellActionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "runs on a private session bus");
+        fs::create_directories(ExecutableDir() + "/Profiles");
+        std::ofstream(ExecutableDir() + "/Profiles/post.xml") << PostActionProfiles;
+        testsupport::PrepareStartUpState();
+
+        bin_ = fs::path(tools_.str()) / "bin";
+        fs::create_directories(bin_);
+        fs::create_symlink(KORVEX_ARG_RECORDER, bin_ / "xdg-email");
+        qputenv("PATH", QByteArray(bin_.c_str()) + ':' + qgetenv("PATH"));
+        qputenv("KORVEX_RECORD_FILE", QByteArray(MailRecord().c_str()));
+
+        fileManager_.start(QStringLiteral(FAKE_FILE_MANAGER), {Q(ShowRecord())});
+        QVERIFY(fileManager_.waitForReadyRead(10000));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened_, "open");
+    }
+
+    void init() {
+        fs::remove(MailRecord());
+        fs::remove(ShowRecord());
+        opened_.urls.clear();
+    }
+
+    void mailTakesEveryFileOfTheFolderInOneCall() {
+        testsupport::TempDir work;
+        QStringList names;
+        std::vector<std::string> expected;
+        for (const char* name : HostileNames) {
+            expected.push_back(Touch(work.path() / name));
+            names << QString::fromUtf8(name);
+        }
+        // A trailing delimiter on the folder works like none.
+        QVERIFY(ShellSendFilesByMail(QString::fromStdString(work.str() + "/"), &names));
+        const auto calls = testsupport::WaitForRecordedCalls(MailRecord(), 1);
+        QCOMPARE(calls.size(), size_t(1));
+        QCOMPARE(calls[0].argv.front(), (bin_ / "xdg-email").string());
+        QCOMPARE(Attachments(calls[0]), expected);
+    }
+
+    void whatTheMailActionRefuses() {
+        testsupport::TempDir work;
+        const QString folder = QString::fromStdString(work.str());
+        const QString file = QString::fromStdString(Touch(work.path() / "kept.mp4"));
+        const QStringList kept{QStringLiteral("kept.mp4")};
+        const QStringList withDeleted{QStringLiteral("kept.mp4"), QStringLiteral("gone.mp4")};
+        const QStringList none;
+        QStringList out;
+        QCOMPARE(ShellGetUIObjectOfFiles(folder, &kept, &out), S_OK);
+        QCOMPARE(out, QStringList{file});
+        // Arguments that cannot describe files of a folder, and a file that is no longer there.
+        QCOMPARE(ShellGetUIObjectOfFiles(folder + QStringLiteral("/missing"), &kept, &out),
+                 E_INVALIDARG);
+        QCOMPARE(ShellGetUIObjectOfFiles(file, &kept, &out), E_INVALIDARG);
+        QCOMPARE(ShellGetUIObjectOfFiles(folder, nullptr, &out), E_INVALIDARG);
+        QCOMPARE(ShellGetUIObjectOfFiles(folder, &none, &out), E_INVALIDARG);
+        QCOMPARE(ShellGetUIObjectOfFiles(folder, &kept, nullptr), E_INVALIDARG);
+        const HRESULT deleted = ShellGetUIObjectOfFiles(folder, &withDeleted, &out);
+        QVERIFY(FAILED(deleted) && deleted != E_INVALIDARG);
+
+        QVERIFY(!ShellSendFilesByMail(folder, &none));
+        QVERIFY(!ShellSendFilesByMail(folder, nullptr));
+        QVERIFY(!ShellSendFilesByMail(folder, &withDeleted));
+        QVERIFY(!ShellSendFilesByMail(folder + QStringLiteral("/missing"), &kept));
+        // Without a mail composer the files were still found: the action counts as done.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");
+        QVERIFY(ShellSendFilesByMail(folder, &kept));
+        qputenv("PATH", path);
+        // The one call that reaches the composer is the last one.
+        QVERIFY(ShellSendFilesByMail(folder, &kept));
+        const auto calls = testsupport::WaitForRecordedCalls(MailRecord(), 2, 500);
+        QCOMPARE(calls.size(), size_t(1));
+        QCOMPARE(Attachments(calls[0]), std::vector<std::string>{S(file)});
+    }
+
+    void theFileManagerShowsTheItemsByUri() {
+        testsupport::TempDir work;
+        QStringList paths;
+        std::vector<std::string> expected;
+        for (const char* name : HostileNames) {
+            expected.push_back(Touch(work.path() / name));
+            paths << QString::fromStdString(expected.back());
+        }
+        QVERIFY(ShellOpenFolderAndSelectFiles(&paths));
+        const auto calls = testsupport::ReadRecordedCalls(ShowRecord());
+        QCOMPARE(calls.size(), size_t(1));
+        QCOMPARE(ShownPaths(calls[0]), expected);
+        for (const std::string& uri : calls[0].argv) {
+            QVERIFY2(uri.rfind("file:///", 0) == 0, uri.c_str());
+            QVERIFY2(uri.find_first_of(" \"`\\\n#?") == std::string::npos, uri.c_str());
+        }
+
+        const QStringList none;
+        const QStringList withDeleted{paths[0], QString::fromStdString(work.str() + "/gone")};
+        QVERIFY(!ShellOpenFolderAndSelectFiles(nullptr));
+        QVERIFY(!ShellOpenFolderAndSelectFiles(&none));
+        QVERIFY(!ShellOpenFolderAndSelectFiles(&withDeleted));
+        QCOMPARE(testsupport::ReadRecordedCalls(ShowRecord()).size(), size_t(1));
+        QVERIFY(opened_.urls.isEmpty());
+    }
+
+    void resultsGoOutOneCallPerFolder() {
+        testsupport::TempDir work;
+        const std::string b2 = Touch(work.path() / "B" / "2.mp4");
+        const std::string a1 = Touch(work.path() / "A" / "1.mp4");
+        const std::string a3 = Touch(work.path() / "A" / "3.mp4");
+        MainParameters->SetValue(
+            ReadyFilesListID,
+            S(ReadyFilesListText({QString::fromStdString(b2), QString::fromStdString(a1),
+                                  QString::fromStdString(a3)})));
+        TForm1 form;
+        Form1 = &form;
+        QCOMPARE(form.ListBoxResults->count(), 3);
+
+        // Without a selection neither action does anything.
+        form.ActionEmail->trigger();
+        form.ActionFolder->trigger();
+        QVERIFY(testsupport::ReadRecordedCalls(ShowRecord()).empty());
+
+        form.ListBoxResults->selectAll();
+        form.ActionFolder->trigger();
+        auto shown = testsupport::ReadRecordedCalls(ShowRecord());
+        QCOMPARE(shown.size(), size_t(2));
+        QCOMPARE(ShownPaths(shown[0]), (std::vector<std::string>{a1, a3}));
+        QCOMPARE(ShownPaths(shown[1]), std::vector<std::string>{b2});
+        form.ActionEmail->trigger();
+        QCOMPARE(SortedAttachments(testsupport::WaitForRecordedCalls(MailRecord(), 2)),
+                 (std::vector<std::vector<std::string>>{{a1, a3}, {b2}}));
+
+        // A result deleted since the batch: its folder's group fails, the other goes.
+        init();
+        fs::remove(b2);
+        form.ActionFolder->trigger();
+        form.ActionEmail->trigger();
+        shown = testsupport::ReadRecordedCalls(ShowRecord());
+        QCOMPARE(shown.size(), size_t(1));
+        QCOMPARE(ShownPaths(shown[0]), (std::vector<std::string>{a1, a3}));
+        const auto mailed = testsupport::WaitForRecordedCalls(MailRecord(), 2, 500);
+        QCOMPARE(mailed.size(), size_t(1));
+        QCOMPARE(Attachments(mailed[0]), (std::vector<std::string>{a1, a3}));
+        QCOMPARE(form.ListBoxResults->count(), 3);
+        Form1 = nullptr;
+    }
+
+    void aRightClickOnAnUnselectedRowSelectsOnlyIt() {
+        testsupport::TempDir work;
+        QStringList rows;
+        for (const char* name : {"a", "b", "c"})
+            rows << QString::fromStdString(Touch(work.path() / name));
+        MainParameters->SetValue(ReadyFilesListID, S(ReadyFilesListText(rows)));
+        TForm1 form;
+        Form1 = &form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QListWidget* list = form.ListBoxResults;
+        const auto centre = [&](int row) { return list->visualItemRect(list->item(row)).center(); };
+        const auto selected = [&] {
+            QList<int> out;
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->isSelected())
+                    out << row;
+            return out;
+        };
+        list->item(0)->setSelected(true);
+        list->item(1)->setSelected(true);
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, centre(1));
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, centre(1));
+        QCOMPARE(selected(), (QList<int>{0, 1}));
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, centre(2));
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, centre(2));
+        QCOMPARE(selected(), QList<int>{2});
+
+        // A double click (a press, release, double press) opens the row with the desktop's
+        // handler.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(0));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(0));
+        QCOMPARE(opened_.urls, QList<QUrl>{QUrl::fromLocalFile(rows[0])});
+        Form1 = nullptr;
+    }
+
+    void theMenuShowsWhatTheSelectionAllows() {
+        testsupport::TempDir work;
+        MainParameters->SetValue(
+            ReadyFilesListID,
+            S(ReadyFilesListText({QString::fromStdString(Touch(work.path() / "result.mkv"))})));
+        TForm1 form;
+        Form1 = &form;
+        QCOMPARE(form.PopupMenuResults->defaultAction(), form.ActionOpenRes1);
+        QAction* const onSelection[] = {form.MenuItemPlayRes, form.MenuItemInfoRes,
+                                        form.MenuItemEmail, form.MenuItemFolder,
+                                        form.MenuItemRemove};
+        const auto visible = [&] {
+            QList<bool> out;
+            for (QAction* item : onSelection)
+                out << item->isVisible();
+            return out << form.MenuItemClear->isVisible() << form.ActionOpenRes1->isVisible();
+        };
+        const QList<bool> all(7, true);
+        QList<bool> noSelection(7, false);
+        noSelection[5] = noSelection[6] = true;
+        QList<bool> empty(7, false);
+        empty[6] = true;
+
+        form.PopupMenuResultsPopup(form.PopupMenuResults);
+        QCOMPARE(visible(), noSelection);
+        form.ListBoxResults->selectAll();
+        form.PopupMenuResultsPopup(form.PopupMenuResults);
+        QCOMPARE(visible(), all);
+        form.ActionClear->trigger();
+        form.PopupMenuResultsPopup(form.PopupMenuResults);
+        QCOMPARE(visible(), empty);
+        Form1 = nullptr;
+    }
+
+    void aBatchMailsEachProfileAndShowsItsResultsOnce() {
+        testsupport::TempDir work;
+        MainParameters->SetValue(ReadyFilesListID, std::string());
+        TForm1 form;
+        Form1 = &form;
+        TForm2 log(&form);
+        Form2 = &log;
+        const std::string a = Touch(work.path() / "A" / "clip");
+        const std::string b = Touch(work.path() / "B" / "clip");
+        TDropFiles drop{{QString::fromStdString(a), QString::fromStdString(b)}};
+        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        for (int item = 0; item < 3; ++item)
+            form.ListViewPresets->SetItemChecked(item, true);
+        // Each result beside its source: the mail profile's results lie in two folders.
+        form.CheckBoxResultFolder->setChecked(false);
+        form.ButtonProcess->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            form.ButtonProcess->text() == QString::fromStdString(SavedProcessCaption), 60000);
+        QCOMPARE(form.ListBoxResults->count(), 6);
+
+        // The batch's folder post-action: one call with the results of the folder profile only.
+        const auto shown = testsupport::ReadRecordedCalls(ShowRecord());
+        QCOMPARE(shown.size(), size_t(1));
+        QCOMPARE(ShownPaths(shown[0]), (std::vector<std::string>{a + ".show", b + ".show"}));
+        // The mail post-action of the mail profile: its first result's folder only.
+        auto mailed = testsupport::WaitForRecordedCalls(MailRecord(), 1);
+        QCOMPARE(mailed.size(), size_t(1));
+        QCOMPARE(Attachments(mailed[0]), std::vector<std::string>{a + ".mail"});
+
+        // Ranges that do not lie in the list, and ranges without an entry of the post-action.
+        init();
+        const std::pair<WPARAM, LPARAM> outside[] = {
+            {2, 1}, {0, 6}, {6, 6}, {WPARAM(-1), 0}, {0, -1}, {WPARAM(1) << 40, 1}};
+        for (const auto& [first, last] : outside) {
+            SendMessage(&form, WM_SEND_RESULTS, first, last);
+            SendMessage(&form, WM_SHOW_RESULT_FOLDERS, first, last);
+        }
+        SendMessage(&form, WM_SHOW_RESULT_FOLDERS, 4, 5);
+        SendMessage(&form, WM_SEND_RESULTS, 2, 5);
+        QVERIFY(testsupport::ReadRecordedCalls(ShowRecord()).empty());
+        SendMessage(&form, WM_SHOW_RESULT_FOLDERS, 3, 3);
+        SendMessage(&form, WM_SEND_RESULTS, 1, 1);
+        QCOMPARE(ShownPaths(testsupport::ReadRecordedCalls(ShowRecord()).at(0)),
+                 std::vector<std::string>{b + ".show"});
+        mailed = testsupport::WaitForRecordedCalls(MailRecord(), 2, 500);
+        QCOMPARE(mailed.size(), size_t(1));
+        QCOMPARE(Attachments(mailed[0]), std::vector<std::string>{b + ".mail"});
+        Form2 = nullptr;
+        Form1 = nullptr;
+    }
+
+    // Last: it ends the fake file manager.
+    void withoutAFileManagerTheFolderItselfIsOpened() {
+        fileManager_.kill();
+        fileManager_.waitForFinished();
+        testsupport::TempDir work;
+        const QStringList paths{QString::fromStdString(Touch(work.path() / "x y.mp4"))};
+        QVERIFY(ShellOpenFolderAndSelectFiles(&paths));
+        QCOMPARE(opened_.urls,
+                 QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(work.str()))});
+    }
+
+    void cleanupTestCase() {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        fileManager_.kill();
+        fileManager_.waitForFinished();
+    }
+
+private:
+    fs::path MailRecord() const { return tools_.path() / "mail.calls"; }
+    fs::path ShowRecord() const { return tools_.path() / "show.calls"; }
+
+    testsupport::TempDir tools_;
+    fs::path bin_;
+    QProcess fileManager_;
+    TUrlRecorder opened_;
+};
+
+QTEST_MAIN(ShellActionsTest)
+#include "ShellActionsTest.moc"

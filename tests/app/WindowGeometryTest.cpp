@@ -1,0 +1,168 @@
+// The main window's geometry from one start to the next, through the real start-up in this
+// process. The same test runs on the offscreen platform and on an X server with a window
+// manager, whose frame and title bar are where a position that is restored wrongly shows.
+#include "KorvexUnit1.h"
+#include "KorvexUnit2.h"
+#include "StartUp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path SettingsFile() {
+    return fs::path(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString()) / "Ostrel Software" /
+           "Transcoder" / (QCoreApplication::applicationName().toStdString() + ".ini");
+}
+
+void WriteSettings(const std::string& lines) {
+    fs::create_directories(SettingsFile().parent_path());
+    std::ofstream(SettingsFile(), std::ios::binary) << "\xEF\xBB\xBF[General]\n" << lines;
+}
+
+int StoredValue(const std::string& key) {
+    std::ifstream in(SettingsFile(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + "=", 0) == 0) {
+            return std::stoi(line.substr(key.size() + 1));
+        }
+    }
+    return -100000;
+}
+
+QRect StoredGeometry() {
+    return {StoredValue("WindowLeft"), StoredValue("WindowTop"), StoredValue("WindowWidth"),
+            StoredValue("WindowHeight")};
+}
+
+// One start of the program: `whenSettled` runs once the main window is shown and the window
+// manager has stopped moving it, then the window is closed as the user closes it.
+void StartAndClose(const std::function<void()>& whenSettled = {}) {
+    QRect last;
+    int steadyTurns = 0;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+        if (Form1 == nullptr || !Form1->isVisible() || Form1->windowHandle() == nullptr ||
+            !Form1->windowHandle()->isExposed()) {
+            return;
+        }
+        const QRect now = Form1->frameGeometry();
+        steadyTurns = now == last ? steadyTurns + 1 : 0;
+        last = now;
+        if (steadyTurns < 10) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        if (whenSettled) {
+            whenSettled();
+        }
+        Form1->close();
+    });
+    timer->start(20);
+    RunProgram(*qApp, {});
+}
+
+} // namespace
+
+class WindowGeometryTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Every start shows the window where the last close left it, and that close stores what the
+    // start restored: nothing creeps, however often the program is started.
+    void positionAndSizeComeBackAtEveryStart() {
+        WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
+        const QRect saved(37, 83, 650, 600);
+        for (int start = 1; start <= 4; ++start) {
+            QRect shown;
+            StartAndClose([&] { shown = QRect(Form1->frameGeometry().topLeft(), Form1->size()); });
+            QCOMPARE(shown, saved);
+            QCOMPARE(StoredGeometry(), saved);
+        }
+    }
+
+    // A window the user moved and resized while it was shown keeps that place from then on.
+    void aWindowMovedByTheUserKeepsItsNewPlace() {
+        WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
+        StartAndClose([] {
+            Form1->move(120, 140);
+            Form1->resize(700, 620);
+            QTRY_COMPARE(Form1->frameGeometry().topLeft(), QPoint(120, 140));
+            QTRY_COMPARE(Form1->size(), QSize(700, 620));
+        });
+        const QRect moved(120, 140, 700, 620);
+        QCOMPARE(StoredGeometry(), moved);
+        for (int start = 1; start <= 3; ++start) {
+            StartAndClose();
+            QCOMPARE(StoredGeometry(), moved);
+        }
+    }
+
+    // The log window stands beside the main window, at the same height, and when it would pass
+    // the right edge of the screen it is narrowed so that its frame ends there.
+    void theLogWindowEndsAtTheScreensEdge() {
+        WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
+        QRect main;
+        QRect log;
+        int screenWidth = 0;
+        StartAndClose([&] {
+            screenWidth = Form1->screen()->geometry().width();
+            // Room for a log window 200 pixels wide, frame included, on the offscreen platform's
+            // small screen as on a real one.
+            Form1->resize(Form1->minimumWidth(), Form1->height());
+            QTRY_COMPARE(Form1->width(), Form1->minimumWidth());
+            const QPoint place(screenWidth - Form1->frameGeometry().width() - 200, 60);
+            Form1->move(place);
+            QTRY_COMPARE(Form1->frameGeometry().topLeft(), place);
+            // The log window at its design width again: the moves so far may have narrowed it.
+            Form2->resize(617, Form2->height());
+            Form1->CheckBoxWindow->setChecked(true);
+            QTRY_VERIFY(Form2->isVisible() && Form2->windowHandle()->isExposed());
+            QTRY_COMPARE(Form2->frameGeometry().left(), Form1->frameGeometry().right() + 1);
+            QTRY_COMPARE(Form2->frameGeometry().right() + 1, screenWidth);
+            main = Form1->frameGeometry();
+            log = Form2->frameGeometry();
+        });
+        QCOMPARE(log.left(), main.right() + 1);
+        QCOMPARE(log.top(), main.top());
+        QCOMPARE(log.right() + 1, screenWidth);
+    }
+
+    // Maximized tells whether the window was maximised when it closed; the place and size of
+    // the normal window are stored only by a close in the normal state.
+    void theStateAtTheCloseDecidesWhatIsStored_data() {
+        QTest::addColumn<Qt::WindowStates>("state");
+        QTest::addColumn<int>("maximized");
+        QTest::newRow("normal") << Qt::WindowStates(Qt::WindowNoState) << 0;
+        QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized) << 1;
+        QTest::newRow("minimised from maximised")
+            << (Qt::WindowMaximized | Qt::WindowMinimized) << 0;
+        QTest::newRow("minimised") << Qt::WindowStates(Qt::WindowMinimized) << 0;
+    }
+    void theStateAtTheCloseDecidesWhatIsStored() {
+        QFETCH(Qt::WindowStates, state);
+        QFETCH(int, maximized);
+        WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n"
+                      "Maximized=0\n");
+        StartAndClose([&] {
+            Form1->setWindowState(state);
+            QTRY_COMPARE(Form1->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), state);
+        });
+        QCOMPARE(StoredValue("Maximized"), maximized);
+        QCOMPARE(StoredGeometry(), QRect(37, 83, 650, 600));
+    }
+};
+
+QTEST_MAIN(WindowGeometryTest)
+#include "WindowGeometryTest.moc"

@@ -3,7 +3,10 @@
 #   1. the normal build with all tests,
 #   2. the engine and settings tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. the tests of threads sharing data (label "threaded") under ThreadSanitizer,
-#   4. each fuzz target for a short, bounded time (when clang is present).
+#   4. each fuzz target for a short, bounded time (when clang is present),
+#   5. a plain Release build with no options at all, as a user or a packager configures it
+#      (built only, not tested).
+# Warnings are errors (KORVEX_WERROR) in every configuration here except the plain one.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -32,22 +35,24 @@ run_ctest() {
     fi
 }
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WERROR=ON
 cmake --build build -j "$jobs"
 run_ctest --test-dir build -j "$jobs" --timeout 600
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEX_CORE_ONLY=ON -DKORVEX_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEX_CORE_ONLY=ON -DKORVEX_SANITIZE=ON \
+    -DKORVEX_WERROR=ON
 cmake --build build-asan -j "$jobs"
 run_ctest --test-dir build-asan -j "$jobs" --timeout 600
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_TSAN=ON -DKORVEX_BENCH=OFF
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_TSAN=ON -DKORVEX_BENCH=OFF \
+    -DKORVEX_WERROR=ON
 cmake --build build-tsan -j "$jobs" --target korvex_threaded_tests
 TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
     run_ctest --test-dir build-tsan -j "$jobs" -L threaded --timeout 600
 
 if command -v clang++ >/dev/null; then
     CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKORVEX_CORE_ONLY=ON -DKORVEX_FUZZ=ON -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF
+        -DKORVEX_CORE_ONLY=ON -DKORVEX_FUZZ=ON -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF -DKORVEX_WERROR=ON
     cmake --build build-fuzz -j "$jobs"
     for target in build-fuzz/fuzz/fuzz_*; do
         [ -x "$target" ] || continue
@@ -56,5 +61,10 @@ if command -v clang++ >/dev/null; then
             2>"$target.log" || { tail -n 40 "$target.log"; exit 1; }
     done
 fi
+
+# A cache left by an earlier configure could hold options; this build must see the defaults.
+rm -f build-release/CMakeCache.txt
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build-release -j "$jobs"
 
 echo "$passed passed, $failed failed"

@@ -1,5 +1,6 @@
 #include "Appstrings.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 TAppStrings Appstrings;
@@ -76,11 +77,17 @@ void FillAppStrings() {
 }
 
 std::string GetVersionText(bool full) {
-    std::string text =
-        std::to_string(KORVEX_VERSION_MAJOR) + "." + std::to_string(KORVEX_VERSION_MINOR);
+    // One formatted write: chains of string concatenations here set off a false -Wrestrict
+    // warning of GCC 12 at -O3.
+    char text[64];
+    const unsigned long major = KORVEX_VERSION_MAJOR;
+    const unsigned long minor = KORVEX_VERSION_MINOR;
     if (full)
-        text +=
-            "." + std::to_string(KORVEX_VERSION_PATCH) + "." + std::to_string(KORVEX_VERSION_TWEAK);
+        std::snprintf(text, sizeof text, "%lu.%lu.%lu.%lu", major, minor,
+                      static_cast<unsigned long>(KORVEX_VERSION_PATCH),
+                      static_cast<unsigned long>(KORVEX_VERSION_TWEAK));
+    else
+        std::snprintf(text, sizeof text, "%lu.%lu", major, minor);
     return text;
 }
 

@@ -25,7 +25,7 @@ std::vector<std::string> FindProfileFiles(const std::string& folder) {
             names.push_back(name);
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int order = CompareText(a, b);
+        const int order = CompareUnicodeText(a, b);
         return order != 0 ? order < 0 : a < b;
     });
     for (std::string& name : names)

@@ -101,8 +101,11 @@ int TTranscoder::Transcode(const std::string& inputFile, const std::string& outp
     resultFiles.clear();
     for (const std::string& pattern : profile.ResultFileNames) {
         resultFiles.push_back(ExpandPlaceholders(inputFile, outputFolder, pattern, false));
-        if (resultFiles.back() == inputFile) {
-            ProcessOutput("\n" + Appstrings.Strings(MessageSameNames) + "\n");
+        // Any spelling that reaches the source counts: the tool would overwrite it.
+        if (SameFile(resultFiles.back(), inputFile)) {
+            // Appended, not joined with "+": GCC 12 warns falsely (-Wrestrict) at -O3.
+            ProcessOutput(
+                std::string("\n").append(Appstrings.Strings(MessageSameNames)).append("\n"));
             return -1;
         }
     }

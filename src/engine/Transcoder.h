@@ -26,7 +26,8 @@ public:
     void ProcessOutput(std::string chunk) override;
 
     // 0 done (or stopped on request), 1 the script failed, -1 no such profile, no script file,
-    // or a result name equal to the source. resultFiles receives the expanded result names.
+    // or a result name that stands for the source file. resultFiles receives the expanded
+    // result names.
     int Transcode(const std::string& inputFile, const std::string& outputFolder, int profileIndex,
                   std::vector<std::string>& resultFiles);
     // The first script name in the temporary folder that does not exist yet.

@@ -24,6 +24,9 @@ struct DocFree {
 struct ValidCtxtFree {
     void operator()(xmlValidCtxt* ctxt) const { xmlFreeValidCtxt(ctxt); }
 };
+struct ParserCtxtFree {
+    void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
 // An attribute's value, or false when the element has no such attribute.
@@ -148,6 +151,35 @@ std::string titleSetKey(const TKXPLocalizedStrings& titles) {
 
 void quiet(void*, const char*, ...) {}
 
+// The tree builder would merge a CDATA section into a CDATA section right before it (an empty
+// one vanishes into the next), but the profile rules tell sections apart: a script is the first
+// section, and an element text of two sections cannot be read. So every section becomes a
+// node of its own.
+void cdataSection(void* context, const xmlChar* value, int length) {
+    auto* ctxt = static_cast<xmlParserCtxt*>(context);
+    if (ctxt->node == nullptr || ctxt->disableSAX)
+        return;
+    xmlNode* node = xmlNewCDataBlock(ctxt->myDoc, value, length);
+    if (node == nullptr || xmlAddChild(ctxt->node, node) == nullptr) {
+        xmlFreeNode(node);
+        ctxt->wellFormed = 0; // a document short of a node must not be read
+        xmlStopParser(ctxt);
+    }
+}
+
+// No network, no external entities or subsets, no messages on stderr; white space and every
+// CDATA section stay nodes of their own. Short texts are kept inside their nodes, which saves
+// an allocation for most of them; the tree is only read.
+DocPtr parseDocument(std::string_view bytes, const std::string& url) {
+    std::unique_ptr<xmlParserCtxt, ParserCtxtFree> ctxt(xmlNewParserCtxt());
+    if (!ctxt || !ctxt->sax)
+        return nullptr;
+    ctxt->sax->cdataBlock = cdataSection;
+    return DocPtr(xmlCtxtReadMemory(
+        ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), url.c_str(), nullptr,
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT));
+}
+
 // Validates against the document's own declarations only: an external subset is never
 // fetched, so a document that relies on one does not validate.
 bool validAgainstOwnDtd(xmlDoc* doc) {
@@ -184,12 +216,7 @@ bool TTranscoder::LoadProfileDocument(std::string_view bytes, const std::string&
         if (bytes.size() > static_cast<size_t>(INT_MAX))
             return false;
         xmlInitParser();
-        // No network, no external entities or subsets, no messages on stderr; white space and
-        // CDATA sections stay nodes of their own. Short texts are kept inside their nodes,
-        // which saves an allocation for most of them; the tree is only read.
-        DocPtr doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), url.c_str(), nullptr,
-                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                                     XML_PARSE_COMPACT));
+        DocPtr doc = parseDocument(bytes, url);
         if (!doc || !validAgainstOwnDtd(doc.get()))
             return false;
         xmlNode* root = findRoot(doc.get());

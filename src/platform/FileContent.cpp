@@ -54,6 +54,46 @@ void writeDevice(const std::string& path, std::string_view bytes) {
     writeAll(fd.get(), bytes, path);
 }
 
+void writeInPlace(int fd, std::string_view bytes, const std::string& path) {
+    if (::ftruncate(fd, 0) != 0)
+        fail("cannot write", path);
+    writeAll(fd, bytes, path);
+    if (::fsync(fd) != 0)
+        fail("cannot write", path);
+}
+
+// Writes the bytes to a new file beside the target and renames it over the target, so a failed
+// write never leaves a half-written file. The new file takes the owner, group and mode of the
+// file it replaces (old), or is private to the user when there is none. False, with nothing
+// changed, when the new file cannot be made or cannot take the old one's owner and group.
+bool replaceFile(const std::string& target, std::string_view bytes, const struct stat* old) {
+    std::string temp = target + ".XXXXXX";
+    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (old)
+            return false;
+        fail("cannot create", target);
+    }
+    try {
+        if (old && (::fchown(fd.get(), old->st_uid, old->st_gid) != 0 ||
+                    ::fchmod(fd.get(), old->st_mode & 07777) != 0)) {
+            ::unlink(temp.c_str());
+            return false;
+        }
+        writeAll(fd.get(), bytes, target);
+        if (::fsync(fd.get()) != 0)
+            fail("cannot write", target);
+        if (::close(fd.release()) != 0)
+            fail("cannot write", target);
+        if (::rename(temp.c_str(), target.c_str()) != 0)
+            fail("cannot replace", target);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    return true;
+}
+
 // The file that a write to the path changes: the target of a link, else the path itself.
 std::string resolved(const std::string& path) {
     std::error_code ec;
@@ -94,26 +134,17 @@ std::optional<std::string> ReadFileContent(const std::string& path) {
 void WriteFileContent(const std::string& path, std::string_view bytes) {
     const std::string target = resolved(path);
     struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode))
-        return writeDevice(target, bytes);
-
-    std::string temp = target + ".XXXXXX";
-    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        fail("cannot create", target);
-    try {
-        if (exists)
-            ::fchmod(fd.get(), st.st_mode & 07777);
-        writeAll(fd.get(), bytes, target);
-        if (::fsync(fd.get()) != 0)
-            fail("cannot write", target);
-        if (::close(fd.release()) != 0)
-            fail("cannot write", target);
-        if (::rename(temp.c_str(), target.c_str()) != 0)
-            fail("cannot replace", target);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
+    if (::stat(target.c_str(), &st) != 0) {
+        replaceFile(target, bytes, nullptr);
+        return;
     }
+    if (!S_ISREG(st.st_mode))
+        return writeDevice(target, bytes);
+    // A file that the user made read-only, or that belongs to someone else, must not be
+    // replaced behind its back just because its folder is writable.
+    Fd inPlace(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (inPlace.get() < 0)
+        fail("cannot open", target);
+    if (!replaceFile(target, bytes, &st))
+        writeInPlace(inPlace.get(), bytes, target);
 }

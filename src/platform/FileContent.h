@@ -10,6 +10,8 @@ std::optional<std::string> ReadFileContent(const std::string& path);
 
 // Replaces the file's content as one step: the bytes go to a new file beside it that is then
 // renamed over it, so a failed write never leaves a half-written file. A link is followed and
-// stays a link; a device (such as the null device) is written directly. An existing file keeps
-// its permissions, a new one is private to the user. Raises std::system_error on failure.
+// stays a link; a device (such as the null device) is written directly. An existing file must
+// be writable where it stands (a read-only file, or one of another user, is a failure) and
+// keeps its owner, group and mode; where a new file beside it cannot take them, the file is
+// rewritten in place. A new file is private to the user. Raises std::system_error on failure.
 void WriteFileContent(const std::string& path, std::string_view bytes);

@@ -17,6 +17,9 @@ std::optional<int64_t> ParseIntegerText(std::string_view text, bool dollarHex) {
         base = 16;
     } else if (!digits.empty() && digits[0] == '+') {
         digits.remove_prefix(1);
+        // A sign must be followed by the digits; "+-5" is no number.
+        if (digits.empty() || digits[0] < '0' || digits[0] > '9')
+            return std::nullopt;
     }
     if (digits.empty() || (base == 16 && (digits[0] == '-' || digits[0] == '+')))
         return std::nullopt;

@@ -9,8 +9,8 @@
 // A child process with one pipe for its standard output and standard error together and one for
 // its standard input. The child leads a process group of its own and inherits nothing but those
 // three descriptors. Move-only; errors come back as errno values, never as exceptions. A child
-// that is still running or unreaped when its Process is destroyed is reaped in the background,
-// so no zombie is left.
+// that is still running or unreaped when its Process is destroyed is reaped in the background
+// (ChildReaper.h), so no zombie is left.
 class Process {
 public:
     // Starts argv[0] (a path, not searched on PATH) with argv. On failure returns an empty
@@ -39,13 +39,13 @@ public:
     // the status cannot be obtained.
     bool Wait(std::uint32_t& exitCode);
 
-    // Gives up the child: it is reaped by a background thread whenever it ends; the pipes close.
+    // Gives up the child: it is reaped in the background whenever it ends; the pipes close.
     // A non-zero groupSignal goes to the child's process group once the child has ended and
     // before it is reaped, while its id still names the group.
-    void ReapInBackground(int groupSignal = 0);
+    void ReapInBackground(int groupSignal = 0) noexcept;
 
 private:
-    void release(int groupSignal = 0);
+    void release(int groupSignal = 0) noexcept;
 
     pid_t pid_ = -1;
     int output_ = -1;

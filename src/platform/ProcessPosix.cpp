@@ -1,12 +1,13 @@
 #include "Process.h"
 
+#include "ChildReaper.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -98,22 +99,6 @@ private:
     posix_spawnattr_t attr_;
 };
 
-void reapLater(pid_t pid, int groupSignal) {
-    std::thread([pid, groupSignal] {
-        if (groupSignal != 0) {
-            // An ended but unreaped child keeps its id, so the group cannot be a stranger's.
-            siginfo_t info{};
-            while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
-                   errno == EINTR) {
-            }
-            ::kill(-pid, groupSignal);
-        }
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-}
-
 } // namespace
 
 Process Process::Start(const std::vector<std::string>& argv, int& error) {
@@ -166,11 +151,11 @@ Process::~Process() {
     release();
 }
 
-void Process::release(int groupSignal) {
+void Process::release(int groupSignal) noexcept {
     closeFd(output_);
     closeFd(input_);
     if (pid_ > 0)
-        reapLater(pid_, groupSignal);
+        ReapWhenEnded(pid_, groupSignal);
     pid_ = -1;
 }
 
@@ -215,6 +200,6 @@ bool Process::Wait(std::uint32_t& exitCode) {
     return true;
 }
 
-void Process::ReapInBackground(int groupSignal) {
+void Process::ReapInBackground(int groupSignal) noexcept {
     release(groupSignal);
 }

@@ -1,6 +1,8 @@
 #include "StringUtils.h"
 
 #include <cstdint>
+#include <cwctype>
+#include <locale.h>
 
 namespace {
 
@@ -26,6 +28,39 @@ size_t sequenceLength(unsigned char lead) {
     if (lead >= 0xF0 && lead <= 0xF4)
         return 4;
     return 0;
+}
+
+// The code point that starts at pos, moving pos past it. A byte that does not start a valid
+// sequence stands for itself, moved out of the range of real characters so that it never
+// equals one.
+char32_t nextCodePoint(std::string_view text, size_t& pos) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    const size_t len = sequenceLength(lead);
+    if (len == 1 || len == 0 || pos + len > text.size() || !IsValidUtf8(text.substr(pos, len))) {
+        ++pos;
+        return len == 1 ? lead : 0x110000u + lead;
+    }
+    char32_t code = lead & (0xFFu >> (len + 1));
+    for (size_t k = 1; k < len; ++k)
+        code = (code << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3Fu);
+    pos += len;
+    return code;
+}
+
+// Unicode's case mappings come with the C library's UTF-8 locale, whatever locale the user
+// chose; without that locale only ASCII letters are folded.
+locale_t unicodeLocale() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return locale;
+}
+
+char32_t upperCodePoint(char32_t code) {
+    if (code < 0x80)
+        return static_cast<unsigned char>(upper(static_cast<char>(code)));
+    const locale_t locale = unicodeLocale();
+    if (locale == static_cast<locale_t>(0) || code > 0x10FFFF)
+        return code;
+    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(code), locale));
 }
 
 } // namespace
@@ -71,6 +106,20 @@ int CompareText(std::string_view a, std::string_view b) {
             return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int CompareUnicodeText(std::string_view a, std::string_view b) {
+    size_t i = 0;
+    size_t k = 0;
+    while (i < a.size() && k < b.size()) {
+        const char32_t ca = upperCodePoint(nextCodePoint(a, i));
+        const char32_t cb = upperCodePoint(nextCodePoint(b, k));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (i == a.size() && k == b.size())
+        return 0;
+    return i == a.size() ? -1 : 1;
 }
 
 bool SameText(std::string_view a, std::string_view b) {

@@ -17,6 +17,10 @@ std::string LowerCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);
 // < 0, 0 or > 0, comparing ASCII letters without regard to case.
 int CompareText(std::string_view a, std::string_view b);
+// < 0, 0 or > 0, comparing every letter without regard to case, Cyrillic, Greek and the rest
+// of Unicode included: the characters' upper-case forms are compared by code point, as a file
+// system that ignores case orders names. A byte that is not valid UTF-8 counts on its own.
+int CompareUnicodeText(std::string_view a, std::string_view b);
 
 // Replaces every occurrence of `from` (case-sensitive); an empty `from` changes nothing.
 std::string StringReplaceAll(std::string_view text, std::string_view from, std::string_view to);

@@ -101,15 +101,24 @@ std::string TAppParameters::GetUsageText() {
             commandSeen = true;
             continue;
         }
-        text += "-" + padded(record.Option + " " + label(typeLabel(record.ValueType)), 15) + "  " +
-                record.Help + "\n";
+        // Appended piece by piece: a literal joined with "+" sets off a false -Wrestrict
+        // warning of GCC 12 at -O3.
+        text.append("-")
+            .append(padded(record.Option + " " + label(typeLabel(record.ValueType)), 15))
+            .append("  ")
+            .append(record.Help)
+            .append("\n");
     }
     if (commandSeen) {
-        text += "\n" + label(hlCommands) + ":\n";
+        text.append("\n").append(label(hlCommands)).append(":\n");
         for (int32_t i = 0; i < Count(); ++i) {
             const TAppParameter& record = *Items(i);
             if (record.ValueType == varShortInt && !record.Option.empty())
-                text += "-" + padded(record.Option, 15) + "  " + record.Help + "\n";
+                text.append("-")
+                    .append(padded(record.Option, 15))
+                    .append("  ")
+                    .append(record.Help)
+                    .append("\n");
         }
     }
     text += "\n" + label(hlTypes) + ":\n";

@@ -146,7 +146,9 @@ std::unique_ptr<MemIniFile> TAppParameters::OpenIniFile(const std::string& path)
     try {
         return std::make_unique<MemIniFile>(path);
     } catch (const EEncodingError&) {
-        std::remove(path.c_str());
+        // The store goes on with an empty file, but a hand-edited file that one stray byte made
+        // unreadable is kept beside it for the user, replacing an older such copy.
+        std::rename(path.c_str(), (path + ".bad").c_str());
         return std::make_unique<MemIniFile>(path, false);
     }
 }

@@ -72,6 +72,31 @@ TEST(Program, HiddenModeGoesOnAfterAFailedJobWithoutAQuestion) {
     EXPECT_TRUE(fs::exists(out / "clip.copy"));
 }
 
+TEST(Program, HiddenModeNeverLetsAJobOverwriteItsSource) {
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("remux.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<OstrelTranscoderConfig Version="1">
+  <Profile>
+    <Title Lang="EN">Remux</Title>
+    <Script><![CDATA["{TP}/ffmpeg/bin/ffmpeg" -hide_banner -nostdin -y -i "{I}" -t 0.2 -c copy "{OP}/{IN}.{IE}"]]></Script>
+    <ResultFileName>{OP}/{IN}.{IE}</ResultFileName>
+  </Profile>
+</OstrelTranscoderConfig>
+)");
+    const fs::path clip = testsupport::MakeClip(bundle.Work() / "clip.mp4", 3.0);
+    const std::string before = testsupport::readFile(clip);
+    fs::create_directory_symlink(bundle.Work(), bundle.Work() / "again");
+    // The output folder reaches the source's folder by other spellings than its own.
+    for (const fs::path& folder : {bundle.Work() / ".", bundle.Work() / "again"}) {
+        const auto run = bundle.Run({"-l", "en", "-p", R"({"Selected":["Remux"]})", "-o",
+                                     folder.string(), "-s", "-r", "-x", clip.string()},
+                                    60000);
+        ASSERT_TRUE(run.finished) << run.output;
+        EXPECT_TRUE(testsupport::readFile(clip) == before) << folder;
+    }
+}
+
 TEST(Program, ResultsGoBesideTheSourceWithoutTheOutputFolder) {
     BundleCopy bundle;
     bundle.RemoveShippedProfiles();

@@ -137,7 +137,7 @@ TEST_F(ReadyFilesTest, PathHoldingTheFourCharactersIsCutWhenReadBack) {
 TEST_F(ReadyFilesTest, WorkerAndGuiThreadShareTheListUnderItsLock) {
     QStringList files;
     for (int i = 0; i < 40; ++i)
-        files << make("f" + std::to_string(i) + ".mp4");
+        files << make(std::string("f").append(std::to_string(i)).append(".mp4"));
     std::atomic<bool> done{false};
     std::thread worker([&] {
         int32_t profileStart = 0, batchStart = 0;

@@ -67,8 +67,7 @@ int processesMentioning(const std::string& text) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0])))
             continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string cmdline{std::istreambuf_iterator<char>(in), {}};
+        const std::string cmdline = testsupport::ProcFileText(entry.path() / "cmdline");
         found += cmdline.find(text) != std::string::npos;
     }
     return found;
@@ -77,9 +76,7 @@ int processesMentioning(const std::string& text) {
 int childrenOfThisProcess() {
     int found = 0;
     for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream in(entry.path() / "stat");
-        std::string line;
-        std::getline(in, line);
+        const std::string line = testsupport::ProcFileText(entry.path() / "stat");
         const size_t paren = line.rfind(')');
         long ppid = 0;
         char state = 0;

@@ -272,6 +272,39 @@ TEST_F(ProfileFilesTest, ScriptIsTrimmedLineByLine) {
     EXPECT_EQ(at(4).Script, "a\n");
 }
 
+TEST_F(ProfileFilesTest, AdjacentCdataSectionsStayApart) {
+    struct Case {
+        const char* content; // of the profile, beside its title and result name
+        bool added;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"<Script><![CDATA[first]]><![CDATA[second]]></Script>", true, "first\n"},
+        {"<Script><![CDATA[]]><![CDATA[echo run]]></Script>", true, ""},
+        {"<Script><![CDATA[one]]></Script><Script><![CDATA[]]><![CDATA[two]]></Script>", true, ""},
+        {"<Script><![CDATA[a]]>text<![CDATA[b]]></Script>", true, "a\n"},
+        {"<ResultFileName><![CDATA[{OP}/a]]><![CDATA[.b]]></ResultFileName>", false, ""},
+        {"<ResultFileName><![CDATA[]]><![CDATA[{OP}/b]]></ResultFileName>", false, ""},
+        {"<PassCount><![CDATA[1]]><![CDATA[2]]></PassCount>", false, ""},
+        {"<PassCount><![CDATA[12]]></PassCount>", true, ""},
+    };
+    for (const Case& c : cases) {
+        TTranscoder fresh;
+        const std::string file = dir.write("c.xml", root(profile("P", c.content))).string();
+        EXPECT_TRUE(fresh.LoadProfileFile(file));
+        ASSERT_EQ(fresh.Profiles->Count(), c.added ? 1 : 0) << c.content;
+        if (c.added) {
+            EXPECT_EQ(fresh.Profiles->Items(0)->Script, c.script) << c.content;
+        }
+    }
+    // A group title of two sections cannot be read either: the group is dropped.
+    load(root("<Group><Title Lang=\"EN\"><![CDATA[Vid]]><![CDATA[eo]]></Title>" + profile("In") +
+              "</Group>" + profile("Out")));
+    ASSERT_EQ(profiles(), 1);
+    EXPECT_EQ(title(0), "Out");
+    EXPECT_EQ(sections(), 0);
+}
+
 TEST_F(ProfileFilesTest, TextsAreTakenUnchangedAndRepeatsAccumulate) {
     load(root("<Profile><Title Lang=\"EN\"> Spaced </Title><Title Lang=\"RU\">Второй</Title>"
               "<ResultFileName>\n{OP}/a\n</ResultFileName><ResultFileName>{OP}/b</ResultFileName>"
@@ -383,6 +416,16 @@ TEST_F(ProfileFilesTest, FolderIsReadInCaseInsensitiveNameOrder) {
     TTranscoder empty;
     LoadProfileFiles(empty, dir.str() + "/none");
     EXPECT_EQ(empty.Profiles->Count(), 0);
+}
+
+TEST_F(ProfileFilesTest, NonAsciiNamesAreOrderedWithoutRegardToCase) {
+    for (const char* name : {"Звук", "аудио", "Видео", "Élan", "écran", "zebra"})
+        dir.write(std::string("Profiles/") + name + ".xml", root(profile(name)));
+    LoadProfileFiles(transcoder, dir.str() + "/Profiles");
+    ASSERT_EQ(profiles(), 6);
+    const char* const expected[] = {"zebra", "écran", "Élan", "аудио", "Видео", "Звук"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(title(i), expected[i]) << i;
 }
 
 TEST(ShippedProfilesTest, LoadWithBothLanguages) {

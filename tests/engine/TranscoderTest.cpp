@@ -99,6 +99,66 @@ TEST_F(TranscoderTest, ResultNameEqualToTheSourceStopsTheJob) {
     EXPECT_TRUE(tempEntries().empty());
 }
 
+// Makes a folder current for the life of the object.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path& folder) : old_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~CurrentFolder() { fs::current_path(old_); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    fs::path old_;
+};
+
+TEST_F(TranscoderTest, EverySpellingThatReachesTheSourceStopsTheJob) {
+    const std::string media = out.str() + "/media";
+    const std::string source = out.write("media/clip.mp4", "original").string();
+    fs::create_directory_symlink(media, out.path() / "linked");
+    fs::create_symlink(source, media + "/alias.mp4");
+    fs::create_hard_link(source, media + "/hard.mp4");
+    fs::create_directory(out.path() / "other");
+    const CurrentFolder current(out.path());
+    const std::string marker = out.str() + "/ran";
+
+    struct Case {
+        std::string input;
+        std::string outputFolder;
+        const char* pattern;
+        int result;
+    };
+    const Case cases[] = {
+        {source, media + "//", "{OP}/{IN}.{IE}", -1},
+        {source, media + "/.", "{OP}/{IN}.{IE}", -1},
+        {source, out.str() + "/linked", "{OP}/{IN}.{IE}", -1},
+        {source, "media", "{OP}/{IN}.{IE}", -1},
+        {source, "./other/../media/", "{OP}/{IN}.{IE}", -1},
+        {"media/clip.mp4", media, "{OP}/{IN}.{IE}", -1},
+        {source, media, "{OP}/alias.mp4", -1},
+        {source, media, "{OP}/hard.mp4", -1},
+        // A source that does not exist yet: the same name in the same real folder.
+        {media + "/new.mp4", "linked/", "{OP}/{IN}.{IE}", -1},
+        // Other files, even of the same name or in the same folder, are no reason to refuse.
+        {source, out.str() + "/other", "{OP}/{IN}.{IE}", 0},
+        {source, "linked", "{OP}/{IN}.mkv", 0},
+        {media + "/new.mp4", "other", "{OP}/{IN}.{IE}", 0},
+    };
+    for (const Case& c : cases) {
+        recorder.log.clear();
+        const int index = addProfile("touch '" + marker + "'\n", {c.pattern});
+        EXPECT_EQ(transcoder.Transcode(c.input, c.outputFolder, index, results), c.result)
+            << c.input << " into " << c.outputFolder << " as " << c.pattern;
+        const bool refused = c.result == -1;
+        EXPECT_EQ(recorder.log.find("совпадают") != std::string::npos, refused) << recorder.log;
+        EXPECT_EQ(fs::exists(marker), !refused) << c.outputFolder;
+        fs::remove(marker);
+        EXPECT_EQ(testsupport::readFile(source), "original");
+    }
+    EXPECT_TRUE(tempEntries().empty());
+}
+
 TEST_F(TranscoderTest, ExitCodesMapToResults) {
     struct Case {
         const char* script;

@@ -1,11 +1,15 @@
 #include "MemIniFile.h"
 
+#include "OtherUser.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,10 +53,12 @@ TEST(MemIniFileTest, ReadsLinesAsTheSettingsFormatDefines) {
 
 TEST(MemIniFileTest, IntegersAndBooleansFallBackToTheDefault) {
     const auto ini = iniWith("[S]\nd=42\nn=-7\nh=0x1A\nhx=0XfF\nbig=0xFFFFFFFF\nf=1.5\nt=abc\n"
-                             "e=\nb2=2\nb0=0\nover=99999999999\nneg=-0x1\n");
+                             "e=\nb2=2\nb0=0\nover=99999999999\nneg=-0x1\nps=+6\npm=+-5\nmp=-+5\n"
+                             "p=+\npb=+ 5\n");
     const std::pair<const char*, int32_t> ints[] = {
         {"d", 42}, {"n", -7}, {"h", 26},   {"hx", 255}, {"big", -1}, {"f", 5},
-        {"t", 5},  {"e", 5},  {"none", 5}, {"over", 5}, {"neg", 5},
+        {"t", 5},  {"e", 5},  {"none", 5}, {"over", 5}, {"neg", 5},  {"ps", 6},
+        {"pm", 5}, {"mp", 5}, {"p", 5},    {"pb", 5},
     };
     for (const auto& [key, expected] : ints)
         EXPECT_EQ(ini->ReadInteger("S", key, 5), expected) << key;
@@ -154,6 +160,85 @@ TEST(MemIniFileTest, WritingThroughALinkKeepsTheLinkAndThePermissions) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.parent_path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// Whether a settings file could be written; the file keeps its old text when not.
+bool update(const std::string& path) {
+    MemIniFile ini(path);
+    ini.WriteString("S", "k", "new");
+    try {
+        ini.UpdateFile();
+        return true;
+    } catch (const EFCreateError&) {
+        return false;
+    }
+}
+
+TEST(MemIniFileTest, FileThatCannotBeWrittenInPlaceIsNotReplaced) {
+    const auto other = testsupport::FindOtherUser();
+    if (!other)
+        GTEST_SKIP() << "only root can set up the files of two users and become the other one";
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+    const std::string folder = dir.str() + "/settings";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), other->uid, other->gid), 0);
+
+    struct Case {
+        const char* name;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        bool byOtherUser; // else written by root
+        bool written;
+    };
+    const uid_t user = other->uid;
+    const gid_t group = other->gid;
+    const Case cases[] = {
+        {"read-only.ini", user, group, 0444, true, false},
+        {"root.ini", 0, 0, 0644, true, false},
+        {"group-writable.ini", 0, group, 0664, true, true}, // rewritten where it stands
+        {"own.ini", user, group, 0640, true, true},
+        {"user.ini", user, group, 0600, false, true}, // root's save leaves it the user's
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder + "/" + c.name;
+        dir.write("settings/" + std::string(c.name), "[S]\nk=old\n");
+        ASSERT_EQ(::chown(path.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    }
+
+    const int failures = testsupport::RunAsUser(*other, [&] {
+        int wrong = 0;
+        for (const Case& c : cases)
+            if (c.byOtherUser && update(folder + "/" + c.name) != c.written) {
+                std::fprintf(stderr, "%s: written %d\n", c.name, !c.written);
+                ++wrong;
+            }
+        return wrong;
+    });
+    if (failures == testsupport::SwitchFailed)
+        GTEST_SKIP() << "this process cannot become another user";
+    EXPECT_EQ(failures, 0);
+    for (const Case& c : cases) {
+        if (!c.byOtherUser) {
+            EXPECT_EQ(update(folder + "/" + c.name), c.written) << c.name;
+        }
+    }
+
+    for (const Case& c : cases) {
+        const std::string path = folder + "/" + c.name;
+        EXPECT_EQ(readFile(path), c.written ? bom + "[S]\nk=new\n\n" : "[S]\nk=old\n") << c.name;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.uid) << c.name;
+        EXPECT_EQ(st.st_gid, c.gid) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+    }
+    // No temporary file is left beside them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              static_cast<std::ptrdiff_t>(std::size(cases)));
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "Process.h"
 
+#include "OtherUser.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -123,6 +128,100 @@ TEST(ProcessTest, AbandonedChildIsReapedWithoutZombie) {
     child.ReapInBackground();
     EXPECT_FALSE(child.Running());
     EXPECT_TRUE(vanishes(pid));
+}
+
+int threadsOfThisProcess() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<int>(std::distance(tasks, std::filesystem::directory_iterator()));
+}
+
+// A script that does not end on the interpreter's stop signal; it says so once it ignores it.
+const std::vector<std::string> Stubborn = {"/bin/sh", "-c",
+                                           "trap '' TERM; echo ready; sleep 30; :"};
+
+Process startStubborn() {
+    int error = 0;
+    Process child = Process::Start(Stubborn, error);
+    char buffer[16];
+    if (child.Running() && child.Read(buffer, sizeof buffer) <= 0)
+        ADD_FAILURE() << "the stubborn child said nothing";
+    return child;
+}
+
+// Gives up a child that ends at once and waits until it is reaped.
+bool reapsAQuickChild() {
+    int error = 0;
+    Process quick = Process::Start({"/bin/sh", "-c", "exit 0"}, error);
+    const pid_t pid = quick.Pid();
+    quick.ReapInBackground();
+    return vanishes(pid);
+}
+
+TEST(ProcessTest, ChildrenThatIgnoreTheStopHoldNoThreadEach) {
+    // Whatever threads the background reaping needs exist after the first child.
+    ASSERT_TRUE(reapsAQuickChild());
+    const int before = threadsOfThisProcess();
+    std::vector<pid_t> stubborn;
+    for (int i = 0; i < 6; ++i) {
+        Process child = startStubborn();
+        ASSERT_TRUE(child.Running());
+        stubborn.push_back(child.Pid());
+        child.Signal(SIGTERM);
+        child.ReapInBackground(SIGINT);
+    }
+    // A child that ends meanwhile is reaped at once all the same.
+    EXPECT_TRUE(reapsAQuickChild());
+    EXPECT_EQ(threadsOfThisProcess(), before);
+    for (const pid_t pid : stubborn) {
+        ::kill(pid, SIGKILL); // its group then gets the stop's SIGINT, which ends the sleep
+        EXPECT_TRUE(vanishes(pid));
+    }
+}
+
+// Exit codes of the child run as another user.
+enum : int { Reaped = 0, LimitDoesNotBite = 3, LeftUnreaped = 4 };
+
+int giveUpChildrenWithoutThreads() {
+    int error = 0;
+    Process ending = Process::Start({"/bin/sh", "-c", "sleep 0.2"}, error);
+    Process stubborn = startStubborn();
+    if (!ending.Running() || !stubborn.Running())
+        return LeftUnreaped;
+    const pid_t endingPid = ending.Pid();
+    const pid_t stubbornPid = stubborn.Pid();
+
+    rlimit old{};
+    ::getrlimit(RLIMIT_NPROC, &old);
+    rlimit none = old;
+    none.rlim_cur = 1; // this user already runs more: no thread can be made
+    ::setrlimit(RLIMIT_NPROC, &none);
+    try {
+        std::thread([] {}).join();
+        return LimitDoesNotBite;
+    } catch (const std::system_error&) {
+    }
+    stubborn.Signal(SIGTERM);
+    stubborn.ReapInBackground(SIGINT);       // the stop path
+    { Process dropped = std::move(ending); } // the destructor
+    ::setrlimit(RLIMIT_NPROC, &old);
+
+    // The next hand-over, with threads possible again, takes the children left over along.
+    ::kill(stubbornPid, SIGKILL);
+    { Process later = Process::Start({"/bin/sh", "-c", "exit 0"}, error); }
+    return vanishes(endingPid) && vanishes(stubbornPid) ? Reaped : LeftUnreaped;
+}
+
+TEST(ProcessTest, NoThreadForTheReaperIsNoCrash) {
+    const auto other = testsupport::FindOtherUser();
+    if (!other)
+        GTEST_SKIP() << "a process limit that binds needs a user other than root, and only root "
+                        "can become one";
+    const int result = testsupport::RunAsUser(*other, giveUpChildrenWithoutThreads);
+    if (result == testsupport::SwitchFailed)
+        GTEST_SKIP() << "this process cannot become another user";
+    if (result == LimitDoesNotBite)
+        GTEST_SKIP() << "the process limit does not stop threads here";
+    EXPECT_EQ(result, Reaped) << "128 + 6 is an abort";
 }
 
 TEST(ProcessTest, WritingToAClosedPipeDoesNotKillTheProgram) {

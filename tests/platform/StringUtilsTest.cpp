@@ -23,6 +23,35 @@ TEST(StringUtils, CaseRulesTouchOnlyAsciiLetters) {
     EXPECT_GT(CompareText("ab", "A"), 0);
 }
 
+TEST(StringUtils, UnicodeComparisonIgnoresTheCaseOfEveryLetter) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    };
+    const Case cases[] = {
+        {"аудио.xml", "Видео.xml", -1},
+        {"Звук.xml", "аудио.xml", 1},
+        {"видео", "ВИДЕО", 0},
+        {"ёж", "Ёж", 0},
+        {"écran", "ÉCRAN", 0},
+        {"ωμέγα", "ΩΜΈΓΑ", 0},
+        {"Zebra", "ärger", -1}, // letters outside ASCII come after it
+        {"ab", "AB", 0},
+        {"a", "AB", -1},
+        {"_", "a", 1}, // as CompareText: the upper-case forms decide
+        {"x\xFF", "x\xFF", 0},
+        {"x\xFF", "xя", 1},      // a stray byte sorts after every character
+        {"\xD0", "\xD0\xB0", 1}, // a cut sequence too
+    };
+    for (const Case& c : cases) {
+        const int order = CompareUnicodeText(c.a, c.b);
+        EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " / " << c.b;
+        const int reverse = CompareUnicodeText(c.b, c.a);
+        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.order) << c.b << " / " << c.a;
+    }
+}
+
 TEST(StringUtils, ReplaceAllIsCaseSensitiveAndDoesNotRescan) {
     EXPECT_EQ(StringReplaceAll("a\\r\\nb\\R\\N", "\\r\\n", "\n"), "a\nb\\R\\N");
     EXPECT_EQ(StringReplaceAll("aaa", "a", "aa"), "aaaaaa");

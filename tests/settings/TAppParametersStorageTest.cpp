@@ -136,22 +136,27 @@ TEST_F(StorageTest, ForeignSectionsAndEntriesSurviveASave) {
     EXPECT_EQ(readFile(file), bom + "[Extra]\nFromUser=1\n\n[General]\nOld=kept\nWidth=640\n\n");
 }
 
-TEST_F(StorageTest, FileThatIsNotUtf8IsReplacedByAnEmptyOne) {
-    const auto file = userFileText("[General]\nTitle=\xCF\xF0\xE8\n");
+TEST_F(StorageTest, FileThatIsNotUtf8IsMovedAsideAndReplacedByAnEmptyOne) {
+    const std::string handMade = "[General]\nTitle=\xCF\xF0\xE8\nWidth=640\n";
+    const auto file = userFileText(handMade);
+    dir.write(userRelative() + ".bad", "an older unreadable copy");
     auto set = store();
     add(*set, "Title", stUserAppDataIni, varString, "declared");
     set->Load();
     EXPECT_EQ(set->GetValue(0), Variant("declared"));
     EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(readFile(file + ".bad"), handMade);
     set->Save();
     EXPECT_EQ(readFile(file), bom + "[General]\nTitle=declared\n\n");
+    EXPECT_EQ(readFile(file + ".bad"), handMade);
 
-    // A store deletes such a file even when none of its parameters lives there.
+    // A store moves such a file aside even when none of its parameters lives there.
     const auto program = dir.write("program/conv.ini", "[General]\nx=\xFF\n");
     auto other = store();
     add(*other, "Title", stUserAppDataIni, varString, "");
     other->Load();
     EXPECT_FALSE(std::filesystem::exists(program));
+    EXPECT_EQ(readFile(program.string() + ".bad"), "[General]\nx=\xFF\n");
 }
 
 TEST_F(StorageTest, ValueThatCannotBeConvertedIsSkipped) {

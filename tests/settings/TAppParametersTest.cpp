@@ -22,7 +22,8 @@ TEST(TAppParametersTest, IdentifiersCountFromZeroPerStore) {
     TAppParameters first("C", "A");
     TAppParameters second("C", "A");
     for (int i = 0; i < 10; ++i) {
-        const int32_t index = first.Add(textParameter("P" + std::to_string(i), ""));
+        const int32_t index =
+            first.Add(textParameter(std::string("P").append(std::to_string(i)), ""));
         EXPECT_EQ(index, i);
         EXPECT_EQ(first.Items(index)->ID, i);
     }
@@ -51,7 +52,7 @@ TEST(TAppParametersTest, FindByOptionIsExactAndCaseSensitive) {
 TEST(TAppParametersTest, UnknownIdentifierRaisesWithItsNumber) {
     TAppParameters store("C", "A");
     for (int i = 0; i < 17; ++i)
-        store.Add(textParameter("P" + std::to_string(i), ""));
+        store.Add(textParameter(std::string("P").append(std::to_string(i)), ""));
     for (const int32_t id : {17, -1, 1000}) {
         const std::string expected =
             "Error: cannot find parameter with ID '" + std::to_string(id) + "'";

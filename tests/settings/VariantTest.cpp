@@ -54,6 +54,9 @@ TEST(VariantTest, TextThatIsNoNumberRaisesConversionError) {
         {"-0x10", varInteger}, {"yes", varBoolean},
         {"", varBoolean},      {"1,5", varDouble},
         {"x", varDouble},      {"99999999999", varInteger},
+        {"+-5", varInteger},   {"+-5", varBoolean},
+        {"+-5", varDouble},    {"-+5", varInteger},
+        {"+", varInteger},     {"+ 5", varInteger},
     };
     for (const auto& [text, type] : cases)
         EXPECT_THROW(Variant(text).AsType(type), EVariantError) << text << " as " << type;

@@ -28,7 +28,9 @@ std::string openDescriptors() {
     for (dirent* entry; dir != nullptr && (entry = ::readdir(dir));) {
         if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == ::dirfd(dir))
             continue;
-        fds += (fds.empty() ? "" : ",") + std::string(entry->d_name);
+        if (!fds.empty())
+            fds += ',';
+        fds += entry->d_name;
     }
     if (dir != nullptr)
         ::closedir(dir);

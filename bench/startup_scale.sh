@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Times the program's start with many profiles: 10,000 and 100,000 profiles in 5 and in 5,000
-# groups, each run from a private copy of the bundle, offscreen, to the end of a one-job batch
-# (-r -x), so the time covers loading the files, building the grouped list, restoring its saved
-# state, showing the window, one tiny job and the end of the program. The groups repeat in
-# every file, so equal groups are merged; the saved state names the captions of another
-# language (as after a language change: they match nothing), every tenth group as collapsed and
-# a few as hidden. Prints the best time of each shape, the ratio of 100,000 to 10,000 profiles
-# (target <= 12) and the same run with the shipped profiles for reference.
+# groups, each run from a private copy of the bundle, offscreen, with one tiny job (-r -x). It
+# prints the seconds to the first drawing of the main window (taken from Qt's painting log),
+# which covers loading the files, building the grouped list, restoring its saved state and
+# showing the window, and the seconds to the end of the run, which add the job and the end of
+# the program. The groups repeat in every file, so equal groups are merged; the saved state
+# names the captions of another language (as after a language change: they match nothing),
+# every tenth group as collapsed and a few as hidden. Prints the best run of each shape, the
+# ratios of 100,000 to 10,000 profiles (target <= 12) and the run with the shipped profiles.
 # Usage: bench/startup_scale.sh [build dir] ; RUNS=n repeats every run and keeps the best.
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -99,58 +100,78 @@ shipped_profiles() {
 
 calc() { awk "BEGIN { print $1 }"; }
 
-# One run; prints its wall-clock and its processor time (user and system) in seconds. The
-# settings are put back first, since a run that ends by the command line saves nothing, but a
-# changed program might.
+# One run; prints the seconds to the first drawing of the main window (from Qt's painting log,
+# "n/a" when that log names no drawing of it), to the end of the run, and the processor time
+# (user and system) of the run. The settings are put back after it, since a run that ends by
+# the command line saves nothing, but a changed program might.
 run_once() {
-    local saved timing
+    local saved timing start drawn shown log="$work/run.log"
     saved=$(cat "$settings")
     rm -f "$work/out"/*
+    start=$(date +%s.%N)
     timing=$({ TIMEFORMAT='%R %U %S'; time HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
         XDG_CONFIG_DIRS="$work/etc-xdg" TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
         DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
         DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" \
+        QT_LOGGING_RULES="qt.widgets.painting=true" \
+        QT_MESSAGE_PATTERN="%{time yyyy-MM-dd HH:mm:ss.zzz} %{category}: %{message}" \
         timeout 900 "$work/app/Korvex" -l en -o "$work/out" -r -x "$work/source.txt" \
-        >/dev/null 2>&1 || true; } 2>&1)
+        >"$log" 2>&1 || true; } 2>&1)
     printf '%s' "$saved" >"$settings"
     [ -f "$work/out/source.bench" ] || { echo "the run made no result" >&2; exit 1; }
+    drawn=$(grep -m1 -E '^[0-9-]+ [0-9:.]+ qt.widgets.painting: Drawing .* of TForm1' "$log" |
+        cut -d' ' -f1,2 || true)
+    shown=n/a
+    [ -z "$drawn" ] || shown=$(calc "$(date -d "$drawn" +%s.%N) - $start")
     set -- $timing
-    echo "$1 $(calc "$2 + $3")"
+    echo "$shown $1 $(calc "$2 + $3")"
 }
 
-# The best wall-clock time of RUNS runs, with the processor time of that run.
+# The run of RUNS with the best time to its end.
 best_of() {
-    local best="" cpu="" wall used
+    local best="" best_shown="" cpu="" shown wall used
     for _ in $(seq "$runs"); do
-        read -r wall used < <(run_once)
+        read -r shown wall used < <(run_once)
         if [ -z "$best" ] || [ "$(calc "$wall < $best")" = 1 ]; then
             best=$wall
+            best_shown=$shown
             cpu=$used
         fi
     done
-    echo "$best $cpu"
+    echo "$best_shown $best $cpu"
 }
 
 report() {
-    printf '%-32s %8.3f s  (processor %6.3f s)\n' "$1" "$2" "$3"
+    local shown=$2
+    [ "$shown" = n/a ] || shown=$(printf '%.3f' "$shown")
+    printf '%-30s %9s %10.3f %10.3f\n' "$1" "$shown" "$3" "$4"
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-30s %9s %10s %10s\n' "seconds" "shown" "-r -x end" "processor"
 shipped_profiles
-read -r base base_cpu < <(best_of)
-report "shipped profiles (reference)" "$base" "$base_cpu"
+read -r shown wall used < <(best_of)
+report "shipped profiles (reference)" "$shown" "$wall" "$used"
 
 declare -A times
+declare -A shown_at
 for groups in 5 5000; do
     for profiles in 10000 100000; do
         make_profiles "$profiles" "$groups"
-        read -r wall used < <(best_of)
+        read -r shown wall used < <(best_of)
         times[$profiles.$groups]=$wall
-        report "$profiles profiles in $groups groups" "$wall" "$used"
+        shown_at[$profiles.$groups]=$shown
+        report "$profiles profiles in $groups groups" "$shown" "$wall" "$used"
     done
 done
 for groups in 5 5000; do
-    printf 'ratio 100000/10000 in %-4s groups: %6.2f (target <= 12; 100000 target < 2 s)\n' \
-        "$groups" "$(calc "${times[100000.$groups]} / ${times[10000.$groups]}")"
+    printf 'ratio 100000/10000 in %-4s groups: %6.2f to the end of the run' "$groups" \
+        "$(calc "${times[100000.$groups]} / ${times[10000.$groups]}")"
+    if [ "${shown_at[10000.$groups]}" != n/a ] && [ "${shown_at[100000.$groups]}" != n/a ]; then
+        printf ', %6.2f to the window' \
+            "$(calc "${shown_at[100000.$groups]} / ${shown_at[10000.$groups]}")"
+    fi
+    printf ' (target <= 12)\n'
 done
+echo "targets: 100000 profiles shown in under 2 s in both shapes"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

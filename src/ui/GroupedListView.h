@@ -74,8 +74,8 @@ private:
         // place instead searches its top-level rows.
         int topRow;
     };
-    // What an item keeps beside its row: kept out of the row's roles, since every role set on
-    // a row copies the row's whole list of roles.
+    // What an item keeps beside its row rather than in the row's roles: every role set on a
+    // row costs in proportion to the roles that the row already holds.
     struct Item {
         QTreeWidgetItem* row;
         std::intptr_t data;

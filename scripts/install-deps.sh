@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     ffmpeg xdg-utils dbus dbus-x11 xvfb xauth xdotool xclip imagemagick fonts-dejavu-core
     fonts-dejavu-extra
-    locales procps openbox x11-utils
+    locales procps openbox x11-utils desktop-file-utils
 )
 
 missing=()

@@ -191,14 +191,18 @@ int TForm1::ReadyFilesCount() {
     return ReadyFiles->Count();
 }
 
-TForm1::TProfileRow TForm1::ReadProfileRow(int row) {
+TForm1::TProfileRow TForm1::ReadTickedProfileRow(int row) {
     return RunOnGuiThread(this, [this, row] {
         TProfileRow result;
-        if (row < ListViewPresets->ItemCount()) {
-            result.Exists = true;
-            result.Checked = ListViewPresets->ItemChecked(row);
-            result.ProfileIndex = static_cast<int>(ListViewPresets->ItemData(row));
-            result.Caption = ListViewPresets->ItemCaption(row).toStdString();
+        for (int r = row; r < ListViewPresets->ItemCount(); ++r) {
+            if (ListViewPresets->ItemChecked(r)) {
+                result.Exists = true;
+                result.Checked = true;
+                result.Row = r;
+                result.ProfileIndex = static_cast<int>(ListViewPresets->ItemData(r));
+                result.Caption = ListViewPresets->ItemCaption(r).toStdString();
+                break;
+            }
         }
         return result;
     });
@@ -224,14 +228,12 @@ void TForm1::ProcessAll() {
     int batchStart = ReadyFilesCount();
     TotalStartTime = Now();
     for (int row = 0; !StopRequested; ++row) {
-        const TProfileRow profile = ReadProfileRow(row);
+        const TProfileRow profile = ReadTickedProfileRow(row);
         if (!profile.Exists) {
             break;
         }
+        row = profile.Row;
         int profileStart = ReadyFilesCount();
-        if (!profile.Checked) {
-            continue;
-        }
         for (int file = 0; !StopRequested; ++file) {
             const TSourceRow source = ReadSourceRow(file);
             if (!source.Exists) {
@@ -349,11 +351,7 @@ void TForm1::WMStartOrQuit(TMessage& message) {
 }
 
 void TForm1::CountCheckedProfiles() {
-    int count = 0;
-    for (int i = 0; i < ListViewPresets->ItemCount(); ++i) {
-        count += ListViewPresets->ItemChecked(i) ? 1 : 0;
-    }
-    CheckedProfileCount = count;
+    CheckedProfileCount = ListViewPresets->CheckedCount();
     const bool showsIdleCaption = ButtonProcess->text() == Q(SavedProcessCaption);
     UpdateProcessCaption();
     if (showsIdleCaption) {

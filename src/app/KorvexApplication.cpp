@@ -4,6 +4,9 @@
 
 TKorvexApplication::TKorvexApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Korvex"));
+    // Docks match the window to the installed korvex.desktop, the desktop file that the
+    // taskbar progress names.
+    setDesktopFileName(QStringLiteral("korvex"));
     // The main window ends the program when it closes, not the last window.
     setQuitOnLastWindowClosed(false);
 }

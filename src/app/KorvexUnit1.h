@@ -139,6 +139,7 @@ private:
     struct TProfileRow {
         bool Exists = false;
         bool Checked = false;
+        int Row = -1;
         int ProfileIndex = -1;
         std::string Caption;
     };
@@ -187,7 +188,9 @@ private:
     bool AskAfterFailedJob(const std::string& source, const std::string& caption);
     void PostProfileMail(int profileStart);
     int ReadyFilesCount();
-    TProfileRow ReadProfileRow(int row);
+    // The first ticked row from row on. The list cannot change while a batch runs, so the rows
+    // without a tick are passed over in the same visit to the GUI thread.
+    TProfileRow ReadTickedProfileRow(int row);
     TSourceRow ReadSourceRow(int row);
     void WMStartOrQuit(TMessage& message);
     void WMJobErrorPrompt(TMessage& message);

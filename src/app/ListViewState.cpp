@@ -2,6 +2,7 @@
 
 #include "GroupedListView.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -82,31 +83,36 @@ QString entryText(const QJsonValue& value) {
     }
 }
 
-void forEachEntry(const QJsonObject& state, const QString& member,
-                  const std::function<void(const QString&)>& apply) {
+// The index of the first of count texts equal to each text, so that every entry of the state is
+// found without a walk over the whole list.
+QHash<QString, int> firstIndexes(int count, const std::function<QString(int)>& text) {
+    QHash<QString, int> first;
+    first.reserve(count);
+    for (int i = count - 1; i >= 0; --i)
+        first.insert(text(i), i);
+    return first;
+}
+
+// Calls apply with the index of the first of count texts equal to each entry of the member;
+// entries that match nothing are skipped.
+void forEachMatch(const QJsonObject& state, const QString& member, int count,
+                  const std::function<QString(int)>& text, const std::function<void(int)>& apply) {
     const QJsonValue entries = state.value(member);
-    if (!entries.isArray())
+    if (!entries.isArray() || entries.toArray().isEmpty())
         return;
-    for (const QJsonValue& entry : entries.toArray())
-        apply(entryText(entry));
-}
-
-void addGroupFlag(TGroupedListView& view, const QString& header, TListGroupState flag) {
-    for (int i = 0; i < view.GroupCount(); ++i) {
-        if (view.GroupHeader(i) == header) {
-            view.SetGroupState(i, view.GroupState(i) | flag);
-            return;
-        }
+    const QHash<QString, int> first = firstIndexes(count, text);
+    for (const QJsonValue& entry : entries.toArray()) {
+        const auto found = first.constFind(entryText(entry));
+        if (found != first.constEnd())
+            apply(found.value());
     }
 }
 
-void tickItem(TGroupedListView& view, const QString& caption) {
-    for (int i = 0; i < view.ItemCount(); ++i) {
-        if (view.ItemCaption(i) == caption) {
-            view.SetItemChecked(i, true);
-            return;
-        }
-    }
+void addGroupFlag(TGroupedListView& view, const QJsonObject& state, const QString& member,
+                  TListGroupState flag) {
+    forEachMatch(
+        state, member, view.GroupCount(), [&](int group) { return view.GroupHeader(group); },
+        [&](int group) { view.SetGroupState(group, view.GroupState(group) | flag); });
 }
 
 } // namespace
@@ -127,12 +133,12 @@ void ApplyListViewState(TGroupedListView& view, const QString& text) {
     if (!document.isObject())
         return;
     const QJsonObject state = document.object();
-    forEachEntry(state, QStringLiteral("Selected"),
-                 [&](const QString& caption) { tickItem(view, caption); });
+    forEachMatch(
+        state, QStringLiteral("Selected"), view.ItemCount(),
+        [&](int item) { return view.ItemCaption(item); },
+        [&](int item) { view.SetItemChecked(item, true); });
     view.BeginUpdate();
-    forEachEntry(state, QStringLiteral("Collapsed"),
-                 [&](const QString& header) { addGroupFlag(view, header, lgsCollapsed); });
-    forEachEntry(state, QStringLiteral("Hidden"),
-                 [&](const QString& header) { addGroupFlag(view, header, lgsHidden); });
+    addGroupFlag(view, state, QStringLiteral("Collapsed"), lgsCollapsed);
+    addGroupFlag(view, state, QStringLiteral("Hidden"), lgsHidden);
     view.EndUpdate();
 }

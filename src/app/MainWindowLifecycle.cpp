@@ -30,6 +30,8 @@
 #include <QSplitter>
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,31 @@ void PutLabelOnBar(QLabel* label, QProgressBar* bar) {
 
 int PanelHeight(QWidget* panel) {
     return panel->height();
+}
+
+// The profile indexes of every section and of the profiles outside any section, each in
+// profile order, found in one pass over the profiles.
+struct SectionMembers {
+    std::vector<std::vector<int>> Grouped;
+    std::vector<int> Loose;
+};
+
+SectionMembers ProfilesBySection(const TKXProfiles& profiles, const TKXSections& sections) {
+    std::unordered_map<const TKXSection*, size_t> indexOf;
+    for (int s = 0; s < sections.Count(); ++s) {
+        indexOf.emplace(sections.Items(s), static_cast<size_t>(s));
+    }
+    SectionMembers members;
+    members.Grouped.resize(static_cast<size_t>(sections.Count()));
+    for (int p = 0; p < profiles.Count(); ++p) {
+        const TKXSection* section = profiles.Items(p)->Section;
+        if (section == nullptr) {
+            members.Loose.push_back(p);
+        } else if (const auto found = indexOf.find(section); found != indexOf.end()) {
+            members.Grouped[found->second].push_back(p);
+        }
+    }
+    return members;
 }
 
 } // namespace
@@ -135,31 +162,25 @@ void TForm1::LoadProfiles() {
 }
 
 void TForm1::BuildProfileList() {
-    TKXProfiles& profiles = *Transcoder->Profiles;
-    TKXSections& sections = *Transcoder->Sections;
+    const TKXSections& sections = *Transcoder->Sections;
+    const SectionMembers members = ProfilesBySection(*Transcoder->Profiles, sections);
     ListViewPresets->BeginUpdate();
     for (int s = 0; s < sections.Count(); ++s) {
         const int group = ListViewPresets->AddGroup(
             Q(GetLocalizedTitle(sections.Items(s)->Titles, LanguageCode)));
         ListViewPresets->SetGroupState(group, ListViewPresets->GroupState(group) | lgsCollapsible);
         const int id = ListViewPresets->GroupID(group);
-        for (int p = 0; p < profiles.Count(); ++p) {
-            if (profiles.Items(p)->Section == sections.Items(s)) {
-                AddProfileItem(p, id);
-            }
+        for (const int p : members.Grouped[static_cast<size_t>(s)]) {
+            AddProfileItem(p, id);
         }
     }
-    int loneGroupId = -1;
-    for (int p = 0; p < profiles.Count(); ++p) {
-        if (profiles.Items(p)->Section != nullptr) {
-            continue;
+    if (!members.Loose.empty()) {
+        const int group = ListViewPresets->AddGroup(QString());
+        ListViewPresets->SetGroupState(group, lgsCollapsible);
+        const int id = ListViewPresets->GroupID(group);
+        for (const int p : members.Loose) {
+            AddProfileItem(p, id);
         }
-        if (loneGroupId < 0) {
-            const int group = ListViewPresets->AddGroup(QString());
-            ListViewPresets->SetGroupState(group, lgsCollapsible);
-            loneGroupId = ListViewPresets->GroupID(group);
-        }
-        AddProfileItem(p, loneGroupId);
     }
     ListViewPresets->EndUpdate();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct _xmlNode;
@@ -43,6 +44,9 @@ public:
     // The same for a document already in memory; url names it for relative references.
     bool LoadProfileDocument(std::string_view bytes, const std::string& url);
     bool ParseGroup(TKXSection* section, _xmlNode* group);
+    // The first section of Sections with the same set of (language, text) titles, or -1. It
+    // looks the set up in an index of the sections, which takes in the sections appended since
+    // the last call and is built anew after any other change of the list.
     int FindSection(const TKXSection* section) const;
     bool ParseProfile(TKXProfile* profile, _xmlNode* element);
 
@@ -52,9 +56,16 @@ public:
     std::unique_ptr<TProcessByFfmpeg> ProcessByFfmpeg;
 
 private:
+    void indexSections() const;
     bool loadRoot(_xmlNode* root);
     void loadGroup(_xmlNode* group);
     void loadProfile(_xmlNode* element, TKXSection* section);
+
+    // The index of the first section of every title set, over the first indexedSections_, as
+    // the list stood at its Reorders() count indexedReorders_.
+    mutable std::unordered_map<std::string, int32_t> sectionsByTitles_;
+    mutable int32_t indexedSections_ = 0;
+    mutable uint64_t indexedReorders_ = 0;
 };
 
 // The program's one job runner, created and deleted by the main window.

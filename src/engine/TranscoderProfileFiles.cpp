@@ -1,14 +1,18 @@
 #include "Transcoder.h"
 
-#include "StringUtils.h"
+#include "FileContent.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -86,12 +90,28 @@ bool readTitle(xmlNode* element, TKXPLocalizedStrings& titles) {
     return true;
 }
 
-std::string normaliseScript(const std::string& text) {
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// The lines of the text, each trimmed of blanks and control characters and ended by LF, blank
+// ones left out. Every line break ends a line: the empty line between CR and LF is left out
+// with the other blank ones.
+std::string normaliseScript(std::string_view text) {
     std::string script;
-    for (const std::string& line : SplitLines(text)) {
-        const std::string trimmed = Trim(line);
-        if (!trimmed.empty())
-            script += trimmed + "\n";
+    script.reserve(text.size() + 1);
+    while (!text.empty()) {
+        const size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        while (!line.empty() && isBlank(line.front()))
+            line.remove_prefix(1);
+        while (!line.empty() && isBlank(line.back()))
+            line.remove_suffix(1);
+        if (!line.empty()) {
+            script += line;
+            script += '\n';
+        }
     }
     return script;
 }
@@ -107,18 +127,26 @@ void readScript(const xmlNode* element, std::string& script) {
     }
 }
 
-bool containsPair(const TKXPLocalizedStrings& titles, const TKXPLocalizedString& wanted) {
+// A text that is equal for two title lists exactly when they hold the same (language, text)
+// pairs, whatever their order and however often a pair repeats.
+std::string titleSetKey(const TKXPLocalizedStrings& titles) {
+    std::vector<std::pair<std::string_view, std::string_view>> pairs;
+    pairs.reserve(static_cast<size_t>(titles.Count()));
     for (int32_t i = 0; i < titles.Count(); ++i)
-        if (titles.Items(i)->Lang == wanted.Lang && titles.Items(i)->Text == wanted.Text)
-            return true;
-    return false;
-}
-
-bool coveredBy(const TKXPLocalizedStrings& a, const TKXPLocalizedStrings& b) {
-    for (int32_t i = 0; i < a.Count(); ++i)
-        if (!containsPair(b, *a.Items(i)))
-            return false;
-    return true;
+        pairs.emplace_back(titles.Items(i)->Lang, titles.Items(i)->Text);
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    std::string key;
+    const auto append = [&key](std::string_view part) {
+        const auto size = static_cast<std::uint32_t>(part.size());
+        key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        key.append(part);
+    };
+    for (const auto& [lang, text] : pairs) {
+        append(lang);
+        append(text);
+    }
+    return key;
 }
 
 void quiet(void*, const char*, ...) {}
@@ -140,15 +168,16 @@ void cdataSection(void* context, const xmlChar* value, int length) {
 }
 
 // No network, no external entities or subsets, no messages on stderr; white space and every
-// CDATA section stay nodes of their own.
+// CDATA section stay nodes of their own. Short texts are kept inside their nodes, which saves
+// an allocation for most of them; the tree is only read.
 DocPtr parseDocument(std::string_view bytes, const std::string& url) {
     std::unique_ptr<xmlParserCtxt, ParserCtxtFree> ctxt(xmlNewParserCtxt());
     if (!ctxt || !ctxt->sax)
         return nullptr;
     ctxt->sax->cdataBlock = cdataSection;
-    return DocPtr(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                    url.c_str(), nullptr,
-                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    return DocPtr(xmlCtxtReadMemory(
+        ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), url.c_str(), nullptr,
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT));
 }
 
 // Validates against the document's own declarations only: an external subset is never
@@ -175,14 +204,8 @@ xmlNode* findRoot(xmlDoc* doc) {
 
 bool TTranscoder::LoadProfileFile(const std::string& path) {
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return false;
-        const std::string bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
-        if (in.bad())
-            return false;
-        return LoadProfileDocument(bytes, path);
+        const std::optional<std::string> bytes = ReadFileContent(path);
+        return bytes && LoadProfileDocument(*bytes, path);
     } catch (...) {
         return false;
     }
@@ -253,13 +276,21 @@ bool TTranscoder::ParseGroup(TKXSection* section, xmlNode* group) {
     }
 }
 
-int TTranscoder::FindSection(const TKXSection* section) const {
-    for (int32_t i = 0; i < Sections->Count(); ++i) {
-        const TKXPLocalizedStrings& titles = Sections->Items(i)->Titles;
-        if (coveredBy(titles, section->Titles) && coveredBy(section->Titles, titles))
-            return i;
+void TTranscoder::indexSections() const {
+    if (indexedReorders_ != Sections->Reorders() || indexedSections_ > Sections->Count()) {
+        sectionsByTitles_.clear();
+        indexedSections_ = 0;
+        indexedReorders_ = Sections->Reorders();
     }
-    return -1;
+    for (; indexedSections_ < Sections->Count(); ++indexedSections_)
+        if (const TKXSection* indexed = Sections->Items(indexedSections_))
+            sectionsByTitles_.emplace(titleSetKey(indexed->Titles), indexedSections_);
+}
+
+int TTranscoder::FindSection(const TKXSection* section) const {
+    indexSections();
+    const auto found = sectionsByTitles_.find(titleSetKey(section->Titles));
+    return found != sectionsByTitles_.end() ? found->second : -1;
 }
 
 bool TTranscoder::ParseProfile(TKXProfile* profile, xmlNode* element) {

@@ -25,6 +25,10 @@ public:
     T* Items(int32_t index) const { return items_[checked(index)].get(); }
     T* operator[](int32_t index) const { return Items(index); }
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    // Goes up whenever an entry leaves the list or moves (Delete, Sort, Clear), not on Add, so
+    // an index over the list can take in the appended entries and start anew after any other
+    // change.
+    uint64_t Reorders() const { return reorders_; }
 
     int32_t IndexOf(const T* record) const {
         for (size_t i = 0; i < items_.size(); ++i)
@@ -37,6 +41,7 @@ public:
         // Destroy the record only after it left the list, so the list never shows a dead entry.
         std::unique_ptr<T> doomed = std::move(items_[checked(index)]);
         items_.erase(items_.begin() + index);
+        ++reorders_;
     }
 
     // Orders the records by a comparison that returns < 0, 0 or > 0, as the base list's Sort.
@@ -44,9 +49,11 @@ public:
         std::stable_sort(items_.begin(), items_.end(), [&](const auto& a, const auto& b) {
             return compare(a.get(), b.get()) < 0;
         });
+        ++reorders_;
     }
 
     void Clear() {
+        ++reorders_;
         while (!items_.empty()) {
             std::unique_ptr<T> doomed = std::move(items_.back());
             items_.pop_back();
@@ -61,4 +68,5 @@ private:
     }
 
     std::vector<std::unique_ptr<T>> items_;
+    uint64_t reorders_ = 0;
 };

@@ -113,6 +113,11 @@ std::optional<std::string> ReadFileContent(const std::string& path) {
         fail("cannot open", path);
     }
     std::string content;
+    // Room for the whole of a regular file at once: growing a large text step by step copies
+    // it again at every step.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        content.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

@@ -3,6 +3,9 @@
 #include "Paths.h"
 #include "ProgramFile.h"
 
+#include <filesystem>
+#include <system_error>
+
 std::unique_ptr<TAppParameters> MainParameters;
 std::unique_ptr<TAppParameters> DataParameters;
 
@@ -117,6 +120,14 @@ void DeclareDataParameters() {
     };
     for (const Declaration& d : declarations)
         declare(*DataParameters, d);
-    if (!FileExists(file))
+    if (!FileExists(file)) {
         DataParameters->Save();
+        // The file serves every user of this copy of the program, though a new settings file
+        // is private to the user who writes it: a copy that only its administrator had started
+        // could not be started by anyone else.
+        std::error_code ignored;
+        std::filesystem::permissions(
+            file, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+            std::filesystem::perm_options::add, ignored);
+    }
 }

@@ -2,21 +2,25 @@
 
 #include <QHeaderView>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
-// Roles of an item row: its index in the item order, its data, its group id and the tick last
-// reported (so that only a changed tick is announced).
-constexpr int IndexRole = Qt::UserRole + 1;
-constexpr int DataRole = Qt::UserRole + 2;
-constexpr int GroupIdRole = Qt::UserRole + 3;
-constexpr int ReportedTickRole = Qt::UserRole + 4;
-constexpr int GroupRowRole = Qt::UserRole + 5;
+// A row that knows its place in the view's list of items or of groups.
+class TIndexedRow : public QTreeWidgetItem {
+public:
+    enum Kind { ItemRow = QTreeWidgetItem::UserType + 1, GroupRow };
+    TIndexedRow(Kind kind, int index, const QString& text)
+        : QTreeWidgetItem(QStringList{text}, kind), index_(index) {}
+    int index() const { return index_; }
 
-bool isItemRow(const QTreeWidgetItem* row) {
-    return row && !row->data(0, GroupRowRole).toBool();
+private:
+    int index_;
+};
+
+// The row's index in the list of its kind, -1 for any other row.
+int indexOf(const QTreeWidgetItem* row, TIndexedRow::Kind kind) {
+    return row && row->type() == kind ? static_cast<const TIndexedRow*>(row)->index() : -1;
 }
 
 } // namespace
@@ -41,27 +45,40 @@ const TGroupedListView::Group& TGroupedListView::group(int index) const {
     return groups_[static_cast<size_t>(index)];
 }
 
-QTreeWidgetItem* TGroupedListView::item(int index) const {
+const TGroupedListView::Item& TGroupedListView::itemEntry(int index) const {
     if (index < 0 || index >= ItemCount())
         throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     return items_[static_cast<size_t>(index)];
 }
 
+QTreeWidgetItem* TGroupedListView::item(int index) const {
+    return itemEntry(index).row;
+}
+
 int TGroupedListView::AddGroup(const QString& header) {
-    int id = 0;
-    while (FindGroupByID(id) != -1)
-        ++id;
-    auto* row = new QTreeWidgetItem(QStringList{header});
-    row->setData(0, GroupRowRole, true);
+    while (groupIndexById_.count(nextGroupId_) != 0)
+        ++nextGroupId_;
+    const int id = nextGroupId_++;
+    const int index = GroupCount();
+    auto row = std::make_unique<TIndexedRow>(TIndexedRow::GroupRow, index, header);
     row->setFlags(Qt::ItemIsEnabled);
     QFont font = row->font(0);
     font.setBold(true);
     row->setFont(0, font);
-    addTopLevelItem(row);
-    row->setFirstColumnSpanned(true);
-    row->setExpanded(true);
-    groups_.push_back(Group{id, lgsNormal, row});
-    return GroupCount() - 1;
+    groups_.push_back(Group{id, lgsNormal, row.get(), -1});
+    groupIndexById_.emplace(id, index);
+    if (updateDepth_ > 0) {
+        pendingGroups_.push_back(index);
+        pendingRows_.push_back(std::move(row));
+        return index;
+    }
+    const int topRow = topLevelItemCount();
+    addTopLevelItem(row.release());
+    groups_.back().topRow = topRow;
+    showingState_ = true;
+    setExpanded(model()->index(topRow, 0), true);
+    showingState_ = false;
+    return index;
 }
 
 int TGroupedListView::GroupID(int index) const {
@@ -88,10 +105,8 @@ void TGroupedListView::SetGroupState(int index, TListGroupState state) {
 }
 
 int TGroupedListView::FindGroupByID(int groupId) const {
-    for (size_t i = 0; i < groups_.size(); ++i)
-        if (groups_[i].id == groupId)
-            return static_cast<int>(i);
-    return -1;
+    const auto found = groupIndexById_.find(groupId);
+    return found != groupIndexById_.end() ? found->second : -1;
 }
 
 void TGroupedListView::BeginUpdate() {
@@ -99,14 +114,53 @@ void TGroupedListView::BeginUpdate() {
 }
 
 void TGroupedListView::EndUpdate() {
-    if (updateDepth_ > 0 && --updateDepth_ == 0)
+    if (updateDepth_ > 0 && --updateDepth_ == 0) {
+        attachPendingRows();
         showGroupStates();
+    }
+}
+
+void TGroupedListView::addTopLevelRow(std::unique_ptr<QTreeWidgetItem> row) {
+    if (updateDepth_ > 0)
+        pendingRows_.push_back(std::move(row));
+    else
+        addTopLevelItem(row.release());
+}
+
+// A row that joins the tree by itself is announced to the tree's model and view one at a time;
+// the rows built during an update join it in one insertion, at about half the cost per row.
+void TGroupedListView::attachPendingRows() {
+    if (pendingRows_.empty())
+        return;
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(pendingRows_.size()));
+    for (const auto& row : pendingRows_)
+        rows.append(row.get());
+    const int firstRow = topLevelItemCount();
+    addTopLevelItems(rows);
+    for (auto& row : pendingRows_)
+        static_cast<void>(row.release());
+    pendingRows_.clear();
+    size_t pendingGroup = 0;
+    for (int i = 0; i < rows.size() && pendingGroup < pendingGroups_.size(); ++i) {
+        Group& next = groups_[static_cast<size_t>(pendingGroups_[pendingGroup])];
+        if (next.row == rows[i]) {
+            next.topRow = firstRow + i;
+            ++pendingGroup;
+        }
+    }
+    pendingGroups_.clear();
+    // Expanding into a laid-out view inserts each group's rows into the laid-out ones; with a
+    // layout pending the expansions are only noted and laid out once.
+    scheduleDelayedItemsLayout();
 }
 
 void TGroupedListView::showGroupState(const Group& group) {
+    if (group.topRow < 0)
+        return;
     showingState_ = true;
-    group.row->setHidden((group.state & lgsHidden) != 0);
-    group.row->setExpanded((group.state & lgsCollapsed) == 0);
+    setRowHidden(group.topRow, QModelIndex(), (group.state & lgsHidden) != 0);
+    setExpanded(model()->index(group.topRow, 0), (group.state & lgsCollapsed) == 0);
     showingState_ = false;
 }
 
@@ -116,20 +170,17 @@ void TGroupedListView::showGroupStates() {
 }
 
 int TGroupedListView::AddItem(const QString& caption, int groupId, std::intptr_t data) {
-    auto* row = new QTreeWidgetItem(QStringList{caption});
     const int index = ItemCount();
-    row->setData(0, IndexRole, index);
-    row->setData(0, DataRole, QVariant::fromValue<qlonglong>(data));
-    row->setData(0, GroupIdRole, groupId);
-    row->setData(0, ReportedTickRole, false);
+    std::unique_ptr<QTreeWidgetItem> row =
+        std::make_unique<TIndexedRow>(TIndexedRow::ItemRow, index, caption);
     row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     row->setCheckState(0, Qt::Unchecked);
-    items_.push_back(row);
+    items_.push_back(Item{row.get(), data, groupId, false});
     const int groupIndex = FindGroupByID(groupId);
     if (groupIndex >= 0)
-        groups_[static_cast<size_t>(groupIndex)].row->addChild(row);
+        groups_[static_cast<size_t>(groupIndex)].row->addChild(row.release());
     else
-        addTopLevelItem(row);
+        addTopLevelRow(std::move(row));
     return index;
 }
 
@@ -146,22 +197,26 @@ bool TGroupedListView::ItemChecked(int index) const {
 }
 
 void TGroupedListView::SetItemChecked(int index, bool checked) {
-    item(index)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    QTreeWidgetItem* const row = item(index);
+    row->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    // A row that has not joined the tree yet raises no change of its own.
+    if (row->treeWidget() == nullptr)
+        onItemChanged(row);
 }
 
 std::intptr_t TGroupedListView::ItemData(int index) const {
-    return static_cast<std::intptr_t>(item(index)->data(0, DataRole).toLongLong());
+    return itemEntry(index).data;
 }
 
 int TGroupedListView::ItemGroupID(int index) const {
-    return item(index)->data(0, GroupIdRole).toInt();
+    return itemEntry(index).groupId;
 }
 
 int TGroupedListView::Selected() const {
     QTreeWidgetItem* row = currentItem();
-    if (!isItemRow(row) || !row->isSelected())
+    if (row == nullptr || !row->isSelected())
         return -1;
-    return row->data(0, IndexRole).toInt();
+    return indexOf(row, TIndexedRow::ItemRow);
 }
 
 void TGroupedListView::SetSelected(int index) {
@@ -169,32 +224,40 @@ void TGroupedListView::SetSelected(int index) {
         clearSelection();
         return;
     }
+    attachPendingRows();
     setCurrentItem(item(index));
 }
 
 void TGroupedListView::Clear() {
     QTreeWidget::clear();
+    pendingRows_.clear();
+    pendingGroups_.clear();
     groups_.clear();
+    groupIndexById_.clear();
+    nextGroupId_ = 0;
     items_.clear();
+    checkedCount_ = 0;
 }
 
 void TGroupedListView::onItemChanged(QTreeWidgetItem* row) {
-    if (!isItemRow(row))
+    const int index = indexOf(row, TIndexedRow::ItemRow);
+    if (index < 0 || index >= ItemCount() || items_[static_cast<size_t>(index)].row != row)
         return;
+    Item& entry = items_[static_cast<size_t>(index)];
     const bool checked = row->checkState(0) == Qt::Checked;
-    if (checked == row->data(0, ReportedTickRole).toBool())
+    if (checked == entry.reportedTick)
         return;
-    row->setData(0, ReportedTickRole, checked);
-    emit OnItemChecked(row->data(0, IndexRole).toInt());
+    entry.reportedTick = checked;
+    checkedCount_ += checked ? 1 : -1;
+    emit OnItemChecked(index);
 }
 
 void TGroupedListView::onExpansionChanged(QTreeWidgetItem* row, bool expanded) {
-    if (showingState_ || isItemRow(row))
+    const int index = indexOf(row, TIndexedRow::GroupRow);
+    if (showingState_ || index < 0 || index >= GroupCount() ||
+        groups_[static_cast<size_t>(index)].row != row)
         return;
-    auto found = std::find_if(groups_.begin(), groups_.end(),
-                              [row](const Group& group) { return group.row == row; });
-    if (found == groups_.end())
-        return;
+    Group* const found = &groups_[static_cast<size_t>(index)];
     // Only a collapsible group follows the user's click; any other stays as its state says.
     if (!(found->state & lgsCollapsible)) {
         showGroupState(*found);

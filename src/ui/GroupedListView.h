@@ -3,6 +3,8 @@
 #include <QTreeWidget>
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 // Group state flags of the profile list.
@@ -19,6 +21,9 @@ using TListGroupState = unsigned;
 // header and a state; they can be collapsed (when collapsible) and hidden. Items have a check
 // box, a caption, data (the profile index) and the id of their group; items keep the order in
 // which they were added, whatever their group. Indexes are positions in those orders.
+// Inside BeginUpdate ... EndUpdate new rows are built outside the tree and join it at the
+// outermost EndUpdate in one insertion. Adding a group or an item, finding a group by its id and
+// changing a tick or a group state cost the same however many the list holds.
 class TGroupedListView : public QTreeWidget {
     Q_OBJECT
 public:
@@ -45,6 +50,8 @@ public:
     void SetItemCaption(int item, const QString& caption);
     bool ItemChecked(int item) const;
     void SetItemChecked(int item, bool checked);
+    // The number of ticked items.
+    int CheckedCount() const { return checkedCount_; }
     std::intptr_t ItemData(int item) const;
     int ItemGroupID(int item) const;
     // The selected item, -1 when none is.
@@ -62,17 +69,41 @@ private:
         int id;
         TListGroupState state;
         QTreeWidgetItem* row;
+        // The header's place among the tree's top-level rows once it has joined the tree, -1
+        // before. Rows are only ever appended, so it never changes; asking the tree for a row's
+        // place instead searches its top-level rows.
+        int topRow;
+    };
+    // What an item keeps beside its row rather than in the row's roles: every role set on a
+    // row costs in proportion to the roles that the row already holds.
+    struct Item {
+        QTreeWidgetItem* row;
+        std::intptr_t data;
+        int groupId;
+        // The tick last announced, so that only a change is announced.
+        bool reportedTick;
     };
 
     const Group& group(int index) const;
     QTreeWidgetItem* item(int index) const;
+    const Item& itemEntry(int index) const;
+    void addTopLevelRow(std::unique_ptr<QTreeWidgetItem> row);
+    void attachPendingRows();
     void showGroupState(const Group& group);
     void showGroupStates();
     void onItemChanged(QTreeWidgetItem* row);
     void onExpansionChanged(QTreeWidgetItem* row, bool expanded);
 
     std::vector<Group> groups_;
-    std::vector<QTreeWidgetItem*> items_;
+    std::vector<Item> items_;
+    std::unordered_map<int, int> groupIndexById_;
+    // No id below this one is free.
+    int nextGroupId_ = 0;
+    int checkedCount_ = 0;
+    // Top-level rows added inside an update, in order, with the groups among them; owned here
+    // until they join the tree.
+    std::vector<std::unique_ptr<QTreeWidgetItem>> pendingRows_;
+    std::vector<int> pendingGroups_;
     int updateDepth_ = 0;
     bool showingState_ = false;
 };

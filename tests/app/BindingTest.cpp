@@ -238,6 +238,16 @@ private slots:
         QCOMPARE(ticks(*form.ListViewPresets), QList<bool>({false, false, true, false}));
     }
 
+    void sameHeaderTwiceMarksOnlyTheFirst() {
+        TGroupedListView view;
+        for (const char* header : {"Audio", "Video", "Audio", "Video"})
+            view.AddGroup(QString::fromUtf8(header));
+        ApplyListViewState(view, QStringLiteral("{\"Collapsed\":[\"Video\"],\"Hidden\":["
+                                                "\"Audio\",\"Video\",\"Audio\"]}"));
+        QCOMPARE(states(view), QList<TListGroupState>(
+                                   {lgsHidden, lgsCollapsed | lgsHidden, lgsNormal, lgsNormal}));
+    }
+
     void listViewJsonEscapesOnlyWhatJsonRequires() {
         TGroupedListView view;
         const int g = view.GroupID(view.AddGroup(QStringLiteral("a\\b/c")));

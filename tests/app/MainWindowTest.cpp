@@ -1,6 +1,7 @@
 // The main window and the start-up in this process, on the offscreen platform: the test binary
 // sits in a folder of its own laid out like the bundle, with profiles whose scripts print the
 // tool's progress lines themselves.
+#include "GroupedListView.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "MainWindowMessages.h"
@@ -385,6 +386,73 @@ private slots:
         SendMessage(&form, WM_JOB_PROGRESS, 0, 150);
         QCOMPARE(form.ProgressBar1->value(), 50);
         Form1 = nullptr;
+    }
+
+    // Groups follow the sections, items the profiles within them, profiles outside any group
+    // come last under an empty header, and the saved ticks and group states come back.
+    void theProfileListFollowsTheSectionsAndRestoresItsState() {
+        const std::string file = ExecutableDir() + "/Profiles/zz-list.xml";
+        std::ofstream(file) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<OstrelTranscoderConfig Version="1">
+  <Group><Title Lang="EN">Tests</Title>
+    <Profile><Title Lang="EN">Merged</Title><ResultFileName>x</ResultFileName></Profile>
+  </Group>
+  <Profile><Title Lang="EN">Loose 1</Title><ResultFileName>x</ResultFileName></Profile>
+  <Group><Title Lang="EN">Zeta</Title><Title Lang="RU">Зета</Title>
+    <Profile><Title Lang="EN">Z1</Title><ResultFileName>x</ResultFileName></Profile>
+  </Group>
+  <Group><Title Lang="RU">Зета</Title><Title Lang="EN">Zeta</Title>
+    <Profile><Title Lang="EN">Z2</Title><ResultFileName>x</ResultFileName></Profile>
+  </Group>
+  <Profile><Title Lang="EN">Loose 2</Title><ResultFileName>x</ResultFileName></Profile>
+  <Group><Title Lang="EN">Alpha</Title>
+    <Profile><Title Lang="EN">A1</Title><ResultFileName>x</ResultFileName></Profile>
+  </Group>
+</OstrelTranscoderConfig>
+)";
+        testsupport::PrepareStartUpState();
+        const std::string language = LanguageCode;
+        LanguageCode = "EN";
+        MainParameters->SetValue(TransTypeID,
+                                 std::string(R"({"Selected":["Z2","Loose 2"],)"
+                                             R"("Collapsed":["Alpha"],"Hidden":[""]})"));
+        {
+            TForm1 form;
+            const TGroupedListView& list = *form.ListViewPresets;
+            QStringList groups;
+            for (int g = 0; g < list.GroupCount(); ++g)
+                groups << QStringLiteral("%1:%2").arg(list.GroupHeader(g)).arg(list.GroupState(g));
+            QStringList items;
+            for (int i = 0; i < list.ItemCount(); ++i)
+                items << QStringLiteral("%1:%2:%3:%4")
+                             .arg(list.ItemCaption(i))
+                             .arg(list.ItemData(i))
+                             .arg(list.GroupHeader(list.FindGroupByID(list.ItemGroupID(i))))
+                             .arg(list.ItemChecked(i));
+            // The profiles of test.xml come first, in the group they share with "Merged".
+            int own = 0;
+            while (own < items.size() && !items[own].startsWith(QStringLiteral("Merged:")))
+                ++own;
+            QVERIFY(own > 0);
+            for (int i = 0; i < own; ++i)
+                QVERIFY(items[i].endsWith(QStringLiteral(":%1:Tests:0").arg(i)));
+            const auto item = [own](const char* caption, int profile, const char* group,
+                                    bool ticked) {
+                return QStringLiteral("%1:%2:%3:%4")
+                    .arg(QString::fromUtf8(caption))
+                    .arg(own + profile)
+                    .arg(QString::fromUtf8(group))
+                    .arg(ticked);
+            };
+            QCOMPARE(items.mid(own),
+                     QStringList({item("Merged", 0, "Tests", false), item("Z1", 2, "Zeta", false),
+                                  item("Z2", 3, "Zeta", true), item("A1", 5, "Alpha", false),
+                                  item("Loose 1", 1, "", false), item("Loose 2", 4, "", true)}));
+            QVERIFY(form.ButtonProcess->text().endsWith(QStringLiteral("(2)")));
+        }
+        MainParameters->SetValue(TransTypeID, std::string());
+        LanguageCode = language;
+        fs::remove(file);
     }
 
     void theBarTextsAreShortenedToFitTheBar() {

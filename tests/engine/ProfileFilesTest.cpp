@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -121,6 +123,80 @@ TEST_F(ProfileFilesTest, EqualGroupsMergeAcrossFilesWhateverTheirTitleOrder) {
     EXPECT_EQ(at(1).Section, transcoder.Sections->Items(0));
     EXPECT_EQ(at(2).Section, transcoder.Sections->Items(1));
     EXPECT_EQ(title(1), "B");
+}
+
+// A section with these (language, text) titles, in this order.
+std::unique_ptr<TKXSection>
+sectionOf(std::initializer_list<std::pair<const char*, const char*>> titles) {
+    auto section = std::make_unique<TKXSection>();
+    for (const auto& [lang, text] : titles)
+        section->Titles.Add(new TKXPLocalizedString{lang, text});
+    return section;
+}
+
+TEST_F(ProfileFilesTest, FindSectionMatchesTheSetOfTitlesExactly) {
+    for (const char* group :
+         {"<Title Lang=\"EN\">Video</Title><Title Lang=\"RU\">Видео</Title>",
+          "<Title Lang=\"EN\">Video</Title>", "<Title Lang=\"E\">NVideo</Title>",
+          "<Title Lang=\"EN\">Video</Title><Title Lang=\"EN\">Audio</Title>"})
+        load(root(std::string("<Group>") + group + profile("P") + "</Group>"));
+    ASSERT_EQ(sections(), 4);
+    const std::pair<std::unique_ptr<TKXSection>, int> cases[] = {
+        {sectionOf({{"RU", "Видео"}, {"EN", "Video"}}), 0},
+        {sectionOf({{"EN", "Video"}, {"RU", "Видео"}, {"EN", "Video"}}), 0},
+        {sectionOf({{"EN", "Video"}}), 1},
+        {sectionOf({{"E", "NVideo"}}), 2},
+        {sectionOf({{"ENV", "ideo"}}), -1},
+        {sectionOf({{"EN", "video"}}), -1},
+        {sectionOf({{"en", "Video"}}), -1},
+        {sectionOf({{"EN", "Video "}}), -1},
+        {sectionOf({{"EN", "Audio"}, {"EN", "Video"}}), 3},
+        {sectionOf({{"EN", "Audio"}}), -1},
+        {sectionOf({{"EN", "Video"}, {"RU", "Видео"}, {"DE", "Video"}}), -1},
+    };
+    for (const auto& [wanted, index] : cases)
+        EXPECT_EQ(transcoder.FindSection(wanted.get()), index)
+            << GetLocalizedTitle(wanted->Titles, "RU");
+
+    // The list changed by other hands: the first equal section is still the one found.
+    transcoder.Sections->Add(sectionOf({{"EN", "Video"}}).release());
+    EXPECT_EQ(transcoder.FindSection(sectionOf({{"EN", "Video"}}).get()), 1);
+    transcoder.Sections->Delete(0);
+    EXPECT_EQ(transcoder.FindSection(sectionOf({{"EN", "Video"}}).get()), 0);
+    EXPECT_EQ(transcoder.FindSection(sectionOf({{"EN", "Video"}, {"RU", "Видео"}}).get()), -1);
+    transcoder.Sections->Clear();
+    transcoder.Sections->Add(sectionOf({{"EN", "Audio"}}).release());
+    transcoder.Sections->Add(sectionOf({{"EN", "Video"}}).release());
+    EXPECT_EQ(transcoder.FindSection(sectionOf({{"EN", "Video"}}).get()), 1);
+    EXPECT_EQ(transcoder.FindSection(sectionOf({{"E", "NVideo"}}).get()), -1);
+}
+
+// Many groups repeated over several files, their titles in another order in every file: each
+// profile lands in the section of its group, and the sections keep the order of first sight.
+TEST_F(ProfileFilesTest, ManyGroupsOverManyFilesMergeIntoTheirFirstSection) {
+    constexpr int groups = 300;
+    constexpr int files = 3;
+    for (int f = 0; f < files; ++f) {
+        std::string body;
+        for (int g = f; g < groups + f; ++g) {
+            const std::string id = std::to_string(g % groups);
+            const std::string en = "<Title Lang=\"EN\">G" + id + "</Title>";
+            const std::string ru = "<Title Lang=\"RU\">Г" + id + "</Title>";
+            body += "<Group>" + (f % 2 ? ru + en : en + ru) +
+                    profile("P" + id + "." + std::to_string(f)) + "</Group>";
+        }
+        load(root(body), "f" + std::to_string(f) + ".xml");
+    }
+    ASSERT_EQ(sections(), groups);
+    ASSERT_EQ(profiles(), groups * files);
+    for (int s = 0; s < groups; ++s)
+        EXPECT_EQ(GetLocalizedTitle(transcoder.Sections->Items(s)->Titles, "EN"),
+                  "G" + std::to_string(s));
+    for (int i = 0; i < profiles(); ++i) {
+        const std::string name = title(i);
+        const std::string group = name.substr(1, name.find('.') - 1);
+        EXPECT_EQ(GetLocalizedTitle(at(i).Section->Titles, "RU"), "Г" + group) << name;
+    }
 }
 
 TEST_F(ProfileFilesTest, FailedGroupDropsItsProfilesOnly) {

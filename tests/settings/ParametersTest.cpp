@@ -160,6 +160,11 @@ TEST_F(ProbeTest, FirstStartWritesTheDataFileWithItsDefaults) {
               "CustomAfterActionCommand=\n"
               "CustomAfterActionResetAction=1\n\n";
     EXPECT_EQ(readFile(dataFile()), expected);
+    // Every user of the program reads it, though only its writer may change it.
+    const auto mode = std::filesystem::status(dataFile()).permissions();
+    EXPECT_EQ(mode & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
     EXPECT_TRUE(has(lines, "datafile=" + dataFile().string()));
     EXPECT_TRUE(has(lines, "data.PlayCommand=256:\"{TP}/ffmpeg/bin/ffplay\" -hide_banner -i "
                            "\"{I}\""));

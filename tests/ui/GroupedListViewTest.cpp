@@ -21,6 +21,28 @@ class GroupedListViewTest : public QObject {
         return view.findItems(header, Qt::MatchExactly).value(0);
     }
 
+    // The tree as the user sees it: every top-level row with its children, each with its
+    // tick and whether it is shown, and what the view tells of every item.
+    static QStringList picture(TGroupedListView& view) {
+        QStringList lines;
+        for (int top = 0; top < view.topLevelItemCount(); ++top) {
+            QTreeWidgetItem* row = view.topLevelItem(top);
+            lines << row->text(0) + (row->isHidden() ? QStringLiteral(" hidden") : QString()) +
+                         (row->isExpanded() ? QStringLiteral(" open") : QString());
+            for (int child = 0; child < row->childCount(); ++child)
+                lines << QStringLiteral("  ") + row->child(child)->text(0) +
+                             (row->child(child)->checkState(0) == Qt::Checked ? QStringLiteral(" x")
+                                                                              : QString());
+        }
+        for (int i = 0; i < view.ItemCount(); ++i)
+            lines << QStringLiteral("%1 %2 %3 %4")
+                         .arg(view.ItemCaption(i))
+                         .arg(view.ItemData(i))
+                         .arg(view.ItemGroupID(i))
+                         .arg(view.ItemChecked(i));
+        return lines;
+    }
+
 private slots:
     void groupsAndItemsKeepTheirOrderAndData() {
         TGroupedListView view;
@@ -54,10 +76,52 @@ private slots:
         view.SetItemChecked(2, true);
         QVERIFY(view.ItemChecked(2));
         QVERIFY(!view.ItemChecked(0));
+        QCOMPARE(view.CheckedCount(), 1);
+        view.SetItemChecked(3, true);
+        QCOMPARE(view.CheckedCount(), 2);
         view.SetItemCaption(2, QStringLiteral("MKV HEVC"));
         view.SetItemChecked(2, false);
-        QCOMPARE(checked.count(), 2);
+        QCOMPARE(checked.count(), 3);
         QCOMPARE(checked.at(0).at(0).toInt(), 2);
+        QCOMPARE(view.CheckedCount(), 1);
+    }
+
+    // Rows built inside an update join the tree at its end; the list is the one built without
+    // an update, and ticks, selection and states given meanwhile are not lost.
+    void aListBuiltInsideAnUpdateIsTheSame() {
+        TGroupedListView plain;
+        fill(plain);
+        plain.SetItemChecked(1, true);
+        plain.SetGroupState(1, lgsCollapsible | lgsCollapsed);
+        plain.SetSelected(2);
+
+        TGroupedListView updated;
+        updated.BeginUpdate();
+        fill(updated);
+        QCOMPARE(updated.ItemCount(), 4);
+        QCOMPARE(updated.FindGroupByID(1), 1);
+        QSignalSpy checked(&updated, &TGroupedListView::OnItemChecked);
+        updated.SetItemChecked(1, true);
+        QCOMPARE(checked.count(), 1);
+        QCOMPARE(checked.at(0).at(0).toInt(), 1);
+        QCOMPARE(updated.CheckedCount(), 1);
+        updated.SetGroupState(1, lgsCollapsible | lgsCollapsed);
+        updated.SetSelected(2);
+        QCOMPARE(updated.Selected(), 2);
+        // Rows added after the selection join the tree too.
+        updated.AddItem(QStringLiteral("Late"), updated.GroupID(0), 4);
+        plain.AddItem(QStringLiteral("Late"), plain.GroupID(0), 4);
+        updated.EndUpdate();
+
+        QCOMPARE(picture(updated), picture(plain));
+        QCOMPARE(updated.Selected(), 2);
+        QCOMPARE(updated.GroupState(1), TListGroupState(lgsCollapsible | lgsCollapsed));
+        // The user's clicks still reach the groups' states.
+        updated.expandItem(groupRow(updated, QStringLiteral("Audio")));
+        QCOMPARE(updated.GroupState(1), TListGroupState(lgsCollapsible));
+        updated.Clear();
+        QCOMPARE(updated.CheckedCount(), 0);
+        QCOMPARE(updated.topLevelItemCount(), 0);
     }
 
     void userClickOnTheCheckBoxTicksTheItem() {
@@ -78,6 +142,7 @@ private slots:
         QVERIFY(view.ItemChecked(1));
         QCOMPARE(checked.count(), 1);
         QCOMPARE(checked.at(0).at(0).toInt(), 1);
+        QCOMPARE(view.CheckedCount(), 1);
     }
 
     void groupStatesShowCollapsedAndHiddenGroups() {

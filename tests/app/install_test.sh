@@ -49,13 +49,21 @@ if [ "$(id -u)" -eq 0 ]; then
     id nobody >/dev/null 2>&1 || { echo "SKIP: no user nobody to run as"; exit 77; }
     chown -R root:root "$prefix"
     chmod -R go-w "$prefix"
-    # The administrator tries the program first, which writes its data settings file.
+    # The administrator tries the program first, which writes its data settings file. The help
+    # window waits for its OK, so the try ends as a logout ends the program.
     mkdir -m 700 "$root/admin"
     env -i PATH="$PATH" HOME="$root/admin" XDG_CONFIG_HOME="$root/admin/.config" \
         XDG_RUNTIME_DIR="$root/admin" TMPDIR="$root" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
         DBUS_SESSION_BUS_ADDRESS="unix:path=$root/no-bus" \
         DBUS_SYSTEM_BUS_ADDRESS="unix:path=$root/no-bus" \
-        timeout 60 "$prefix/bin/korvex" -h >/dev/null 2>&1 || fail "the program did not start for root"
+        "$prefix/bin/korvex" -h >/dev/null 2>&1 &
+    admin=$!
+    for _ in $(seq 600); do
+        { [ -f "$app/Data/Korvex.ini" ] || ! kill -0 "$admin" 2>/dev/null; } && break
+        sleep 0.1
+    done
+    kill -TERM "$admin" 2>/dev/null || true
+    wait "$admin" || fail "the program did not start for root"
     [ -f "$app/Data/Korvex.ini" ] || fail "the first start wrote no Data/Korvex.ini"
     run_as=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
     user=nobody

@@ -96,6 +96,8 @@ private slots:
         Form1->ListViewPresets->SetItemChecked(0, true);
         Form1->ListViewPresets->SetItemChecked(1, true);
         Form1->Edit1->setText(QString::fromStdString(work.str()));
+        // Every header of the batch comes from one file or the other, the first one too.
+        QVERIFY(LoadLanguageFile("AA"));
         int applied = 0;
         QTimer applier;
         connect(&applier, &QTimer::timeout, Form1,

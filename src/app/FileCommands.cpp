@@ -63,6 +63,10 @@ void ShowInNewViewer(const QString& file, const std::string& text) {
     auto* viewer = new TForm3();
     // The new window takes the interface language with every other window.
     LoadLanguageFile(LanguageCode);
+    // Renamed once translated, as a second form of one name would be, so that a later reading
+    // of the language file (another viewer, the about box) cannot put "Help" back over the file.
+    static int viewers = 0;
+    viewer->setObjectName(QStringLiteral("Form3_%1").arg(++viewers));
     viewer->setWindowTitle(file);
     viewer->Button1->hide();
     viewer->Memo1->setPlainText(QString::fromStdString(text));

@@ -14,6 +14,7 @@
 #include "ProductInfo.h"
 #include "ReadyFiles.h"
 #include "RecordedCalls.h"
+#include "Saveloadstrings.h"
 #include "StartUpState.h"
 #include "StyleManager.h"
 #include "TempDir.h"
@@ -32,6 +33,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -211,6 +213,26 @@ private slots:
         QVERIFY(first.isNull());
         QVERIFY(!second.isNull());
         QVERIFY(second->isVisible());
+        Form1 = nullptr;
+    }
+
+    // A viewer keeps its file as its caption when a later viewer applies the language file that
+    // translates the help window's caption.
+    void aLaterViewerLeavesTheFirstOnesCaption() {
+        const fs::path file = fs::path(LanguageFileName(LanguageCode));
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << "TForm3\tForm3.Caption\tHelp\r\n";
+        TForm1 form;
+        Form1 = &form;
+        TDropFiles drop{{Q(clip_)}};
+        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        form.ActionInfo->trigger();
+        form.ActionInfo->trigger();
+        fs::remove(file);
+        const QList<TForm3*> viewers = Viewers();
+        QCOMPARE(viewers.size(), 2);
+        for (TForm3* viewer : viewers)
+            QCOMPARE(viewer->windowTitle(), Q(clip_));
         Form1 = nullptr;
     }
 

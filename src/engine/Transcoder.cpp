@@ -15,8 +15,6 @@ namespace {
 
 constexpr const char* ScriptHeader = "#!/bin/sh\n";
 constexpr const char* Interpreter = "/bin/sh";
-constexpr int MessageScriptHeading = 9;
-constexpr int MessageSameNames = 25;
 constexpr int MaxScriptNumber = 1000000;
 
 std::string scriptName(int number) {
@@ -104,8 +102,9 @@ int TTranscoder::Transcode(const std::string& inputFile, const std::string& outp
         // Any spelling that reaches the source counts: the tool would overwrite it.
         if (SameFile(resultFiles.back(), inputFile)) {
             // Appended, not joined with "+": GCC 12 warns falsely (-Wrestrict) at -O3.
-            ProcessOutput(
-                std::string("\n").append(Appstrings.Strings(MessageSameNames)).append("\n"));
+            ProcessOutput(std::string("\n")
+                              .append(Appstrings.Strings(TAppText::SameNamesError))
+                              .append("\n"));
             return -1;
         }
     }
@@ -115,8 +114,8 @@ int TTranscoder::Transcode(const std::string& inputFile, const std::string& outp
     file.Close();
     if (!written)
         return -1;
-    ProcessOutput(Appstrings.Strings(MessageScriptHeading) + bytes + "\n" + std::string(80, '-') +
-                  "\n");
+    ProcessOutput(Appstrings.Strings(TAppText::ScriptHeading) + bytes + "\n" +
+                  std::string(80, '-') + "\n");
     return RunScript(inputFile, outputFolder, file.Path());
 }
 

@@ -5,7 +5,6 @@
 #include "Component.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
-#include "MainWindowMessages.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "PowerManagement.h"
@@ -13,6 +12,7 @@
 #include "StartUpState.h"
 #include "TempDir.h"
 #include "Termination.h"
+#include "WindowMessages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -183,7 +183,7 @@ void SetCustomAction(const std::string& title, const std::string& command, bool 
 void PrepareBatch(TForm1& form, int profile, const fs::path& clip, const fs::path& out) {
     form.ListViewPresets->SetItemChecked(profile, true);
     TDropFiles drop{{Q(clip.string())}};
-    SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+    SendMessage(&form, PackDropFiles(&drop));
     form.CheckBoxResultFolder->setChecked(true);
     form.Edit1->setText(Q(out.string()));
 }

@@ -2,10 +2,10 @@
 // ThreadSanitizer (label "threaded"), it must report no race.
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
-#include "MainWindowMessages.h"
 #include "Paths.h"
 #include "StartUpState.h"
 #include "TempDir.h"
+#include "WindowMessages.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -54,7 +54,7 @@ private slots:
         TDropFiles drop;
         for (int i = 0; i < 20; ++i)
             drop.Files << QString::fromStdString(work.str() + "/source" + std::to_string(i));
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         form.ListViewPresets->SetItemChecked(0, true);
         form.ListViewPresets->SetItemChecked(1, true);
         form.Edit1->setText(QString::fromStdString(work.str()));

@@ -8,7 +8,6 @@
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
 #include "KorvexUnit4.h"
-#include "MainWindowMessages.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "ProductInfo.h"
@@ -18,6 +17,7 @@
 #include "StartUpState.h"
 #include "StyleManager.h"
 #include "TempDir.h"
+#include "WindowMessages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -119,7 +119,7 @@ private slots:
         TForm1 form;
         Form1 = &form;
         TDropFiles drop{{Q(clip_)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         form.ActionPlay->trigger();
         const auto calls = testsupport::WaitForRecordedCalls(Record(), 1);
         QCOMPARE(calls.size(), size_t(1));
@@ -163,7 +163,7 @@ private slots:
         TForm1 form;
         Form1 = &form;
         TDropFiles drop{{Q(clip_)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         for (const char* command : {"", "   ", "\"\" {I}", "no-such-program-here {I}",
                                     "/nonexistent/player {I}", "true {I}"}) {
             SetDataValue(PlayCommandID, std::string(command));
@@ -184,7 +184,7 @@ private slots:
         TForm1 form;
         Form1 = &form;
         TDropFiles drop{{Q(second_)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         form.ActionInfo->trigger();
         form.ActionInfoRes->trigger();
         const QList<TForm3*> viewers = Viewers();
@@ -225,7 +225,7 @@ private slots:
         TForm1 form;
         Form1 = &form;
         TDropFiles drop{{Q(clip_)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         form.ActionInfo->trigger();
         form.ActionInfo->trigger();
         fs::remove(file);
@@ -240,7 +240,7 @@ private slots:
         TForm1 form;
         Form1 = &form;
         TDropFiles drop{{Q(clip_)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         // A hand-edited command with the tool named as the system finds it.
         SetDataValue(InfoCommandID, std::string("ffprobe -hide_banner -show_format -i \"{I}\""));
         form.ActionInfo->trigger();
@@ -264,7 +264,7 @@ private slots:
         TForm2 log(&form);
         Form2 = &log;
         TDropFiles drop{{Q(clip_)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         QVERIFY(!form.CheckBoxWindow->isChecked());
         form.ActionInfo->trigger();
         QVERIFY(Viewers().isEmpty());

@@ -92,7 +92,7 @@ private slots:
         TDropFiles drop;
         for (int i = 0; i < 20; ++i)
             drop.Files << QString::fromStdString(work.str() + "/source" + std::to_string(i));
-        SendMessage(Form1, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(Form1, PackDropFiles(&drop));
         Form1->ListViewPresets->SetItemChecked(0, true);
         Form1->ListViewPresets->SetItemChecked(1, true);
         Form1->Edit1->setText(QString::fromStdString(work.str()));

@@ -4,9 +4,9 @@
 #include "Appstrings.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "Paths.h"
-#include "WindowMessages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

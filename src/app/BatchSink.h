@@ -4,7 +4,7 @@
 
 #include <string>
 
-// Where the batch reports: the main window's messages (WindowMessages.h), the log window's
+// Where the batch reports: the main window's messages (Messages.h), the log window's
 // append operations and the one control change on its road. Called on the worker thread.
 class TBatchSink {
 public:

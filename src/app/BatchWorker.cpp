@@ -8,6 +8,7 @@
 #include "BatchSource.h"
 #include "BatchTranscoder.h"
 #include "KXProfile.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "ProcessGroups.h"
@@ -15,7 +16,6 @@
 #include "ReadyFiles.h"
 #include "SectionLock.h"
 #include "StringUtils.h"
-#include "WindowMessages.h"
 
 #include <QStringList>
 

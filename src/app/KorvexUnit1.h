@@ -48,10 +48,6 @@ public:
     // ends without closing this window, so nothing is saved.
     void TerminateOnSignal();
 
-    // Whether a batch runs: from the start button's click that starts it to the end-of-batch
-    // message. The start button cancels while it is false.
-    bool Idle() const { return IsIdle; }
-
     // Lifecycle.
     void FormShow(QObject* sender);
     void FormCloseQuery(QObject* sender, bool& canClose);
@@ -204,6 +200,8 @@ private:
     void RunAfterAllAction();
 
     // GUI thread only, as every field here: the batch's own state is in FBatch.
+    // No batch runs: set at the end of start-up and by the end-of-batch message, cleared by the
+    // click that starts a batch. The start button cancels while it is false, whatever its caption.
     bool IsIdle = false;
     int CheckedProfileCount = 0;
     QPoint DragStartPoint;

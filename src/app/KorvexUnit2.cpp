@@ -3,7 +3,7 @@
 #include "FormDesign.h"
 #include "KorvexUnit1.h"
 #include "MemoLines.h"
-#include "WindowMessages.h"
+#include "Messages.h"
 #include "Windowtools.h"
 
 #include <QTimer>

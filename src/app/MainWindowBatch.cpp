@@ -8,6 +8,7 @@
 #include "Component.h"
 #include "KorvexUnit2.h"
 #include "MainWindowBatchLink.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "SpecialFolders.h"
@@ -15,7 +16,6 @@
 #include "Taskbar.h"
 #include "Termination.h"
 #include "TranscoderJobs.h"
-#include "WindowMessages.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,6 +5,7 @@
 #include "Appstrings.h"
 #include "Component.h"
 #include "LanguageChoice.h"
+#include "Messages.h"
 #include "ParameterBinding.h"
 #include "Parameters.h"
 #include "Paths.h"
@@ -16,7 +17,6 @@
 #include "Taskbar.h"
 #include "Termination.h"
 #include "Transcoder.h"
-#include "WindowMessages.h"
 #include "WindowPlacement.h"
 
 #include <QAction>

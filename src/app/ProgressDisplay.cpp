@@ -5,12 +5,12 @@
 #include "Appstrings.h"
 #include "BatchWorker.h"
 #include "Component.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "ProgressText.h"
 #include "StringUtils.h"
 #include "Taskbar.h"
 #include "Termination.h"
-#include "WindowMessages.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -5,11 +5,11 @@
 
 #include "FormDesign.h"
 #include "KXProfile.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "ReadyFiles.h"
 #include "SectionLock.h"
 #include "Shellactions.h"
-#include "WindowMessages.h"
 
 #include <QAction>
 #include <QDesktopServices>

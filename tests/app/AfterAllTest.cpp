@@ -5,6 +5,7 @@
 #include "Component.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "PowerManagement.h"
@@ -12,7 +13,6 @@
 #include "StartUpState.h"
 #include "TempDir.h"
 #include "Termination.h"
-#include "WindowMessages.h"
 
 #include <QAction>
 #include <QApplication>

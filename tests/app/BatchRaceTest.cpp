@@ -2,10 +2,10 @@
 // ThreadSanitizer (label "threaded"), it must report no race.
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "StartUpState.h"
 #include "TempDir.h"
-#include "WindowMessages.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -7,10 +7,10 @@
 #include "BatchSource.h"
 #include "BatchTranscoder.h"
 #include "KXProfile.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "ReadyFiles.h"
 #include "TempDir.h"
-#include "WindowMessages.h"
 
 #include <gtest/gtest.h>
 

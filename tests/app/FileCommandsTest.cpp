@@ -8,6 +8,7 @@
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
 #include "KorvexUnit4.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "ProductInfo.h"
@@ -17,7 +18,6 @@
 #include "StartUpState.h"
 #include "StyleManager.h"
 #include "TempDir.h"
-#include "WindowMessages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,13 +4,13 @@
 #include "GroupedListView.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
+#include "Messages.h"
 #include "ParameterBinding.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "StartUp.h"
 #include "StartUpState.h"
 #include "TempDir.h"
-#include "WindowMessages.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,13 +5,13 @@
 #include "Shellactions.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "ReadyFiles.h"
 #include "RecordedCalls.h"
 #include "StartUpState.h"
 #include "TempDir.h"
-#include "WindowMessages.h"
 
 #include <QAction>
 #include <QCheckBox>

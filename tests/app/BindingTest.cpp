@@ -1,6 +1,7 @@
 #include "Events.h"
 #include "FormBase.h"
 #include "GroupedListView.h"
+#include "KorvexTestMain.h"
 #include "ListViewState.h"
 #include "ParameterBinding.h"
 #include "TAppParameters.h"
@@ -473,5 +474,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BindingTest)
+KORVEX_QTEST_MAIN(BindingTest)
 #include "BindingTest.moc"

@@ -4,6 +4,7 @@
 // records how it was started.
 #include "Appstrings.h"
 #include "BundleCopy.h"
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
@@ -402,5 +403,5 @@ private:
     TUrlRecorder opened_;
 };
 
-QTEST_MAIN(FileCommandsTest)
+KORVEX_QTEST_MAIN(FileCommandsTest)
 #include "FileCommandsTest.moc"

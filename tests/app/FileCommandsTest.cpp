@@ -4,6 +4,7 @@
 // records how it was started.
 #include "Appstrings.h"
 #include "BundleCopy.h"
+#include "Dialogs.h"
 #include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
@@ -320,7 +321,8 @@ private slots:
         const auto showAt = [&](QPoint pointer) {
             QCursor::setPos(pointer);
             Shown shown;
-            QTimer::singleShot(0, &form, [&] {
+            TNextAnswer answer;
+            answer.Form = [&](QDialog&) {
                 TForm4* box = Form4;
                 shown.box = box;
                 const QPoint frame = box->geometry().topLeft() - box->frameGeometry().topLeft();
@@ -337,7 +339,7 @@ private slots:
                     shown.fits = shown.fits && box->rect().contains(label->geometry());
                 Render(box, QStringLiteral("about-box-%1.png").arg(Q(LanguageCode)));
                 box->close();
-            });
+            };
             form.ActionAbout->trigger();
             return shown;
         };

@@ -6,6 +6,7 @@
 #include "Appstrings.h"
 #include "BatchWorker.h"
 #include "Component.h"
+#include "Dialogs.h"
 #include "KorvexUnit2.h"
 #include "MainWindowBatchLink.h"
 #include "Messages.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -79,9 +79,9 @@ bool TForm1::CheckOutputFolder() {
     }
     const QString text =
         Q(StringReplaceAll(Appstrings.Strings(TAppText::CreateFolderQuestion), "%s", folder));
-    const auto answer =
-        QMessageBox::warning(this, Q(Appstrings.Strings(TAppText::AttentionCaption)), text,
-                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer = Dialogs::MessageBox(
+        this, QMessageBox::Warning, Q(Appstrings.Strings(TAppText::AttentionCaption)), text,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer != QMessageBox::Yes) {
         return false;
     }
@@ -112,7 +112,7 @@ void TForm1::PassOnExitCode() {
 }
 
 bool TForm1::ChooseOutputFolder() {
-    const QString folder = QFileDialog::getExistingDirectory(
+    const QString folder = Dialogs::ExistingDirectory(
         this, Q(Appstrings.Strings(TAppText::ChooseFolderTitle)), Edit1->text());
     if (!folder.isEmpty()) {
         Edit1->setText(folder);
@@ -159,8 +159,9 @@ void TForm1::WMJobErrorPrompt(TMessage& message) {
     message.Result = IDYES;
     const TJobErrorPrompt prompt = UnpackJobErrorPrompt(message);
     if (prompt.Text != nullptr && prompt.Caption != nullptr && Tag(sLabelAfterAll) == 0) {
-        const auto answer = QMessageBox::critical(this, Q(*prompt.Caption), Q(*prompt.Text),
-                                                  QMessageBox::Yes | QMessageBox::No);
+        const auto answer =
+            Dialogs::MessageBox(this, QMessageBox::Critical, Q(*prompt.Caption), Q(*prompt.Text),
+                                QMessageBox::Yes | QMessageBox::No);
         message.Result = answer == QMessageBox::Yes ? IDYES : IDNO;
     }
 }

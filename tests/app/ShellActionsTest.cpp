@@ -3,6 +3,7 @@
 // recording stand-in first on PATH takes the place of xdg-email. The post-actions run through a
 // real batch of the main window.
 #include "Shellactions.h"
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "Messages.h"
@@ -411,5 +412,5 @@ private:
     TUrlRecorder opened_;
 };
 
-QTEST_MAIN(ShellActionsTest)
+KORVEX_QTEST_MAIN(ShellActionsTest)
 #include "ShellActionsTest.moc"

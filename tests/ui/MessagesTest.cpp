@@ -1,6 +1,7 @@
 #include "Messages.h"
 #include "FormBase.h"
 #include "GuiThread.h"
+#include "KorvexTestMain.h"
 
 #include <QListWidget>
 #include <QMainWindow>
@@ -219,5 +220,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MessagesTest)
+KORVEX_QTEST_MAIN(MessagesTest)
 #include "MessagesTest.moc"

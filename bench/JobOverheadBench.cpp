@@ -34,12 +34,11 @@ void BM_SameScriptWithShellDirectly(benchmark::State& state) {
     std::ofstream(path) << Script;
     char buffer[256];
     for (auto _ : state) {
-        int error = 0;
-        Process child = Process::Start({"/bin/sh", path}, error);
-        while (child.Read(buffer, sizeof buffer) > 0) {
+        auto [child, error] = Process::Start({"/bin/sh", path});
+        while (child.Read(buffer, sizeof buffer).first > 0) {
         }
-        std::uint32_t code = 1;
-        if (!child.Wait(code) || code != 0)
+        const auto [code, waitError] = child.Wait();
+        if (error || waitError || code != 0)
             state.SkipWithError("script failed");
     }
     ::unlink(path.c_str());

@@ -24,7 +24,7 @@ void BM_JobThroughTheRunner(benchmark::State& state) {
     transcoder.Profiles->Add(profile);
     std::vector<std::string> results;
     for (auto _ : state)
-        if (transcoder.Transcode("/media/clip.mp4", "/out", 0, results) != 0)
+        if (transcoder.Transcode("/media/clip.mp4", "/out", 0, results) != trDone)
             state.SkipWithError("job failed");
 }
 BENCHMARK(BM_JobThroughTheRunner)->UseRealTime()->MinTime(2.0);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs every test with CTest:
 #   1. the normal build with all tests,
-#   2. the engine and settings tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+#   2. every test again, the windows and the program included, under AddressSanitizer and
+#      UndefinedBehaviorSanitizer,
 #   3. the tests of threads sharing data (label "threaded") under ThreadSanitizer,
 #   4. each fuzz target for a short, bounded time (when clang is present),
 #   5. a plain Release build with no options at all, as a user or a packager configures it
@@ -39,10 +40,26 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WERROR=O
 cmake --build build -j "$jobs"
 run_ctest --test-dir build -j "$jobs" --timeout 600
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEX_CORE_ONLY=ON -DKORVEX_SANITIZE=ON \
+# Core only is named off: a cache left by an earlier configure of this folder could hold it on.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEX_CORE_ONLY=OFF -DKORVEX_SANITIZE=ON \
     -DKORVEX_WERROR=ON
 cmake --build build-asan -j "$jobs"
-run_ctest --test-dir build-asan -j "$jobs" --timeout 600
+# The tests run the program as a child and often expect its failure code 1, which is also how a
+# sanitizer ends a process: the sanitizers end with a code of their own here, and AddressSanitizer
+# writes its reports, a child's included, to files that must stay absent.
+asan_reports=$PWD/build-asan/sanitizer-reports
+rm -rf "$asan_reports"
+mkdir -p "$asan_reports"
+show_asan_reports() { cat "$asan_reports"/* 2>/dev/null || true; }
+trap show_asan_reports EXIT
+ASAN_OPTIONS="exitcode=86 log_path='$asan_reports/asan'" UBSAN_OPTIONS="exitcode=86 print_stacktrace=1" \
+    run_ctest --test-dir build-asan -j "$jobs" --timeout 600
+trap - EXIT
+if [ -n "$(ls -A "$asan_reports")" ]; then
+    show_asan_reports
+    echo "$passed passed, 1 failed (AddressSanitizer reports above)"
+    exit 1
+fi
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_TSAN=ON -DKORVEX_BENCH=OFF \
     -DKORVEX_WERROR=ON

@@ -2,6 +2,7 @@
 #include "KorvexUnit1.h"
 
 #include "Appstrings.h"
+#include "Dialogs.h"
 #include "KorvexUnit4.h"
 #include "ProductInfo.h"
 #include "Saveloadstrings.h"
@@ -46,5 +47,5 @@ void TForm1::ActionAboutExecute(QObject*) {
     PlaceAtPointer(*Form4, QCursor::pos());
     Form4->setWindowTitle(ActionAbout->text());
     SetAboutTexts(*Form4);
-    Form4->exec();
+    Dialogs::ShowModal(*Form4);
 }

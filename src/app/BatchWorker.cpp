@@ -4,6 +4,7 @@
 
 #include "Appstrings.h"
 #include "Component.h"
+#include "Dialogs.h"
 #include "GuiThread.h"
 #include "KorvexUnit2.h"
 #include "MainWindowMessages.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -87,8 +87,8 @@ bool TForm1::CheckOutputFolder() {
     }
     const QString text = Q(Format1(Appstrings.Strings(2), folder));
     const auto answer =
-        QMessageBox::warning(this, Q(Appstrings.Strings(3)), text,
-                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        Dialogs::MessageBox(this, QMessageBox::Warning, Q(Appstrings.Strings(3)), text,
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer != QMessageBox::Yes) {
         return false;
     }
@@ -125,7 +125,7 @@ void TForm1::JoinWorker() {
 
 bool TForm1::ChooseOutputFolder() {
     const QString folder =
-        QFileDialog::getExistingDirectory(this, Q(Appstrings.Strings(6)), Edit1->text());
+        Dialogs::ExistingDirectory(this, Q(Appstrings.Strings(6)), Edit1->text());
     if (!folder.isEmpty()) {
         Edit1->setText(folder);
     }
@@ -335,8 +335,8 @@ void TForm1::WMJobErrorPrompt(TMessage& message) {
     const auto* text = reinterpret_cast<const QString*>(message.WParam);
     const auto* caption = reinterpret_cast<const QString*>(message.LParam);
     if (text != nullptr && caption != nullptr && Tag(sLabelAfterAll) == 0) {
-        const auto answer =
-            QMessageBox::critical(this, *caption, *text, QMessageBox::Yes | QMessageBox::No);
+        const auto answer = Dialogs::MessageBox(this, QMessageBox::Critical, *caption, *text,
+                                                QMessageBox::Yes | QMessageBox::No);
         message.Result = answer == QMessageBox::Yes ? IDYES : IDNO;
     }
 }

@@ -1,8 +1,8 @@
 #include "KorvexApplication.h"
 
-#include <QMessageBox>
+#include "Dialogs.h"
 
-TKorvexApplication::TKorvexApplication(int& argc, char** argv) : QApplication(argc, argv) {
+TKorvexApplication::TKorvexApplication(int& argc, char** argv) : TMessageApplication(argc, argv) {
     setApplicationName(QStringLiteral("Korvex"));
     // Docks match the window to the installed korvex.desktop, the desktop file that the
     // taskbar progress names.
@@ -13,7 +13,7 @@ TKorvexApplication::TKorvexApplication(int& argc, char** argv) : QApplication(ar
 
 bool TKorvexApplication::notify(QObject* receiver, QEvent* event) {
     try {
-        return QApplication::notify(receiver, event);
+        return TMessageApplication::notify(receiver, event);
     } catch (const std::exception& error) {
         ShowException(error.what());
     } catch (...) {
@@ -23,6 +23,6 @@ bool TKorvexApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void ShowException(const std::string& message) {
-    QMessageBox::critical(nullptr, QApplication::applicationName(),
-                          QString::fromStdString(message));
+    Dialogs::MessageBox(nullptr, QMessageBox::Critical, QApplication::applicationName(),
+                        QString::fromStdString(message), QMessageBox::Ok);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QApplication>
+#include "MessageApplication.h"
 
 #include <string>
 
 // The application object: an exception that escapes an event handler is shown in one message
 // box and the program goes on, as the message loop of the original platform does.
-class TKorvexApplication : public QApplication {
+class TKorvexApplication : public TMessageApplication {
 public:
     TKorvexApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;

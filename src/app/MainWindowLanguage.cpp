@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Appstrings.h"
 #include "Component.h"
+#include "Dialogs.h"
 #include "KorvexUnit3.h"
 #include "MemoLines.h"
 #include "Parameters.h"
@@ -68,7 +69,7 @@ void TForm1::ShowCommandLineHelp(QWidget* form) {
     LoadLanguageFile(LanguageCode);
     FillCommandLineHelp(*help);
     CentreOn(help, form);
-    help->exec();
+    Dialogs::ShowModal(*help);
 }
 
 void TForm1::ActionHelpExecute(QObject*) {

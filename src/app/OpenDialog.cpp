@@ -1,5 +1,7 @@
 #include "OpenDialog.h"
 
+#include "Dialogs.h"
+
 #include <QFileDialog>
 
 TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
@@ -22,8 +24,9 @@ bool TOpenDialog::Execute(QWidget* parent) {
                                                       : QFileDialog::ExistingFile);
     dialog.setNameFilters(NameFilters(Filter));
     dialog.setSizeGripEnabled((Options & ofEnableSizing) != 0);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::optional<QStringList> chosen = Dialogs::ChooseFiles(dialog);
+    if (!chosen)
         return false;
-    Files = dialog.selectedFiles();
+    Files = *chosen;
     return !Files.isEmpty();
 }

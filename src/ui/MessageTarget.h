@@ -15,3 +15,7 @@ public:
 // For a window's event(): when the event carries a posted or sent message, hands it to the
 // target's Dispatch, answers a waiting sender and returns true; false for every other event.
 bool DeliverMessage(TMessageTarget& target, QEvent* event);
+
+// For the application's notify() (TMessageApplication), before anything reads the event it
+// delivers: makes what every post of a message wrote before it visible to this thread.
+void ReceivePostedMessages();

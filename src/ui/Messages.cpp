@@ -18,16 +18,14 @@ namespace {
 
 // Qt's event queue hands an event to the receiving thread under a lock of its own, which
 // ThreadSanitizer cannot see into. Every post releases this counter after the event is built,
-// and every delivery acquires it before it reads the event, even its type.
+// and every delivery acquires it before anything reads the event, even its type: the
+// application does so as it begins each delivery (ReceivePostedMessages), ahead of the event
+// filters, and an event that dies undelivered does so in its destructor.
 std::atomic<unsigned> postedEvents{0};
 
 void postEvent(QObject* receiver, QEvent* event) {
     postedEvents.fetch_add(1, std::memory_order_release);
     QCoreApplication::postEvent(receiver, event);
-}
-
-void receiveEvent() {
-    (void)postedEvents.load(std::memory_order_acquire);
 }
 
 QEvent::Type messageEventType() {
@@ -56,18 +54,12 @@ class TMessageEvent : public QEvent {
 public:
     TMessageEvent(const TMessage& message, std::shared_ptr<TReply> reply, QObject* plainTarget)
         : QEvent(messageEventType()), message_(message), reply_(std::move(reply)),
-          plainTarget_(plainTarget) {
-        handedOver_.store(true, std::memory_order_release);
-    }
+          plainTarget_(plainTarget) {}
     ~TMessageEvent() override {
-        receive();
+        ReceivePostedMessages();
         if (reply_)
             reply_->answer(0);
     }
-
-    // Qt's event queue hands the event to the receiving thread under a lock of its own, which
-    // ThreadSanitizer cannot see into; this release and acquire pair makes the hand-over visible.
-    void receive() const { (void)handedOver_.load(std::memory_order_acquire); }
 
     const TMessage& message() const { return message_; }
     QObject* plainTarget() const { return plainTarget_.data(); }
@@ -80,7 +72,6 @@ private:
     TMessage message_;
     std::shared_ptr<TReply> reply_;
     QPointer<QObject> plainTarget_;
-    std::atomic<bool> handedOver_{false};
 };
 
 // Receives the messages for objects without a message table of their own (plain widgets) and
@@ -90,11 +81,9 @@ public:
     using QObject::QObject;
 
     bool event(QEvent* event) override {
-        receiveEvent();
         if (event->type() != messageEventType())
             return QObject::event(event);
         auto* messageEvent = static_cast<TMessageEvent*>(event);
-        messageEvent->receive();
         TMessage message = messageEvent->message();
         if (QObject* target = messageEvent->plainTarget())
             DefaultDispatch(target, message);
@@ -125,12 +114,14 @@ QObject* receiverFor(QObject* window, QObject*& plainTarget) {
 
 } // namespace
 
+void ReceivePostedMessages() {
+    (void)postedEvents.load(std::memory_order_acquire);
+}
+
 bool DeliverMessage(TMessageTarget& target, QEvent* event) {
-    receiveEvent();
     if (!event || event->type() != messageEventType())
         return false;
     auto* messageEvent = static_cast<TMessageEvent*>(event);
-    messageEvent->receive();
     TMessage message = messageEvent->message();
     target.Dispatch(message);
     messageEvent->answer(message.Result);

@@ -1,8 +1,9 @@
 #include "StyleManager.h"
 
+#include "Dialogs.h"
+
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 
 bool TStyleManager::TrySetStyle(const QString& name, bool showErrorDialog) {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -11,8 +12,8 @@ bool TStyleManager::TrySetStyle(const QString& name, bool showErrorDialog) {
     QFile sheet(QStringLiteral(":/styles/") + name + QStringLiteral(".qss"));
     if (name.isEmpty() || !sheet.open(QIODevice::ReadOnly)) {
         if (showErrorDialog)
-            QMessageBox::critical(nullptr, QString(),
-                                  QStringLiteral("Style '%1' not found.").arg(name));
+            Dialogs::MessageBox(nullptr, QMessageBox::Critical, QString(),
+                                QStringLiteral("Style '%1' not found.").arg(name), QMessageBox::Ok);
         return false;
     }
     application->setStyleSheet(QString::fromUtf8(sheet.readAll()));

@@ -3,6 +3,8 @@
 // The system bus is a private one with a fake logind, so no test can power this machine down.
 #include "BundleCopy.h"
 #include "Component.h"
+#include "Dialogs.h"
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "MainWindowMessages.h"
@@ -138,25 +140,6 @@ public:
 
 private:
     static fs::path UserDirs() { return fs::path(getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs"; }
-};
-
-// Answers any message box with Yes and counts it; a question that should not come shows here.
-class BoxCounter {
-public:
-    BoxCounter() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ++count_;
-                box->done(QMessageBox::Yes);
-            }
-        });
-        timer_.start(20);
-    }
-    int Count() const { return count_; }
-
-private:
-    QTimer timer_;
-    int count_ = 0;
 };
 
 // The main window with its log window, as the start-up builds them.
@@ -373,13 +356,14 @@ private slots:
         auto* choice = qobject_cast<QAction*>(FindComponent(&form, QString::fromLatin1(c.Item)));
         QVERIFY(choice != nullptr);
         choice->trigger();
-        BoxCounter boxes;
+        // Any question is answered with Yes and kept: one that should not come shows here.
+        TNextAnswer boxes(QMessageBox::Yes);
         form.ButtonProcess->click();
         QVERIFY(BatchRunning(form));
         QTRY_VERIFY_WITH_TIMEOUT(!BatchRunning(form), 60000);
         const QString logText = windows.log.Memo1->toPlainText();
 
-        QCOMPARE(boxes.Count(), 0);
+        QCOMPARE(boxes.Asked.size(), 0);
         QVERIFY(logText.contains(Q(clip_.string())));
         if (c.Profile == Remux)
             QVERIFY(fs::exists(work.path() / "clip.mkv"));
@@ -468,5 +452,5 @@ private:
     fs::path clip_;
 };
 
-QTEST_MAIN(AfterAllTest)
+KORVEX_QTEST_MAIN(AfterAllTest)
 #include "AfterAllTest.moc"

@@ -1,5 +1,6 @@
 // A batch runs on its worker thread while the GUI thread removes and clears results; run under
 // ThreadSanitizer (label "threaded"), it must report no race.
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "MainWindowMessages.h"
@@ -82,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BatchRaceTest)
+KORVEX_QTEST_MAIN(BatchRaceTest)
 #include "BatchRaceTest.moc"

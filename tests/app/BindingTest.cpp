@@ -1,8 +1,10 @@
 #include "Events.h"
 #include "FormBase.h"
 #include "GroupedListView.h"
+#include "KorvexTestMain.h"
 #include "ListViewState.h"
 #include "ParameterBinding.h"
+#include "Parameters.h"
 #include "TAppParameters.h"
 
 #include <QAction>
@@ -113,22 +115,13 @@ std::unique_ptr<TAppParameter> record(const char* name, int32_t type, const Vari
     return std::make_unique<TAppParameter>(name, "", stNone, "General", type, value, path, "");
 }
 
-// The main set's bound records, in the order the program declares them.
+// The program's own main set, as its start-up declares it; freed when the test ends.
 struct TMainSet {
-    TMainSet() : parameters("Ostrel Software", "Transcoder") {
-        transType = add(record("TransType", varString, std::string(), "Form1.ListViewPresets"));
-        showWindow = add(record("ShowWindow", varBoolean, false, "Form1.CheckBoxWindow"));
-        outputFolder = add(record("OutputFolder", varString, std::string(), "Form1.Edit1"));
-        useOutputFolder =
-            add(record("UseOutputFolder", varBoolean, true, "Form1.CheckBoxResultFolder"));
-    }
-    int32_t add(std::unique_ptr<TAppParameter> r) {
-        return parameters.Items(parameters.Add(std::move(r)))->ID;
-    }
-    std::string text(int32_t id) const { return parameters.GetValue(id).AsString(); }
-
-    TAppParameters parameters;
-    int32_t transType, showWindow, outputFolder, useOutputFolder;
+    TMainSet() { DeclareMainParameters(); }
+    ~TMainSet() { MainParameters.reset(); }
+    TMainSet(const TMainSet&) = delete;
+    TMainSet& operator=(const TMainSet&) = delete;
+    std::string text(int32_t id) const { return MainParameters->GetValue(id).AsString(); }
 };
 
 QList<bool> ticks(const TGroupedListView& view) {
@@ -160,16 +153,16 @@ private slots:
     void mainSetAppliesToTheMainWindowAndReadsBack() {
         TBindingForm form;
         TMainSet set;
-        set.parameters.SetValue(set.transType,
-                                std::string("{\"Selected\":[\"MP3\",\"MKV \\\"10 bit\\\"\"],"
-                                            "\"Collapsed\":[\"Audio\"],\"Hidden\":[\"Видео\"]}"));
-        set.parameters.SetValue(set.showWindow, true);
-        set.parameters.SetValue(set.outputFolder, std::string("/home/u/Видео/out"));
-        set.parameters.SetValue(set.useOutputFolder, false);
+        MainParameters->SetValue(TransTypeID,
+                                 std::string("{\"Selected\":[\"MP3\",\"MKV \\\"10 bit\\\"\"],"
+                                             "\"Collapsed\":[\"Audio\"],\"Hidden\":[\"Видео\"]}"));
+        MainParameters->SetValue(ShowWindowID, true);
+        MainParameters->SetValue(OutputFolderID, std::string("/home/u/Видео/out"));
+        MainParameters->SetValue(UseOutputFolderID, false);
         form.CheckBoxResultFolder->setChecked(true);
         form.calls.clear();
 
-        QCOMPARE(ApplyToControls(set.parameters, "Form1", &form), 0);
+        QCOMPARE(ApplyToControls(*MainParameters, "Form1", &form), 0);
         QCOMPARE(ticks(*form.ListViewPresets), QList<bool>({false, true, true, false}));
         QCOMPARE(
             states(*form.ListViewPresets),
@@ -187,13 +180,13 @@ private slots:
         form.ListViewPresets->SetItemChecked(0, true);
         form.Edit1->setText(QStringLiteral("/tmp/x"));
         form.CheckBoxWindow->setChecked(false);
-        QCOMPARE(ReadFromControls(set.parameters, "Form1", &form), 0);
-        QCOMPARE(set.text(set.transType),
+        QCOMPARE(ReadFromControls(*MainParameters, "Form1", &form), 0);
+        QCOMPARE(set.text(TransTypeID),
                  std::string("{\"Selected\":[\"MP4\",\"MKV \\\"10 bit\\\"\",\"MP3\"],"
                              "\"Collapsed\":[\"Audio\"],\"Hidden\":[\"Видео\"]}"));
-        QCOMPARE(set.text(set.outputFolder), std::string("/tmp/x"));
-        QCOMPARE(set.parameters.GetValue(set.showWindow), Variant(false));
-        QCOMPARE(set.parameters.GetValue(set.useOutputFolder), Variant(false));
+        QCOMPARE(set.text(OutputFolderID), std::string("/tmp/x"));
+        QCOMPARE(MainParameters->GetValue(ShowWindowID), Variant(false));
+        QCOMPARE(MainParameters->GetValue(UseOutputFolderID), Variant(false));
     }
 
     void emptyListViewReadsAsThreeEmptyArraysThatChangeNothing() {
@@ -201,10 +194,10 @@ private slots:
         TMainSet set;
         form.ListViewPresets->SetGroupState(0, lgsNormal);
         form.ListViewPresets->SetGroupState(1, lgsNormal);
-        ReadFromControls(set.parameters, "Form1", &form);
-        QCOMPARE(set.text(set.transType),
+        ReadFromControls(*MainParameters, "Form1", &form);
+        QCOMPARE(set.text(TransTypeID),
                  std::string("{\"Selected\":[],\"Collapsed\":[],\"Hidden\":[]}"));
-        ApplyToControls(set.parameters, "Form1", &form);
+        ApplyToControls(*MainParameters, "Form1", &form);
         QCOMPARE(ticks(*form.ListViewPresets), QList<bool>({false, false, false, false}));
         QCOMPARE(states(*form.ListViewPresets), QList<TListGroupState>({lgsNormal, lgsNormal}));
     }
@@ -473,5 +466,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BindingTest)
+KORVEX_QTEST_MAIN(BindingTest)
 #include "BindingTest.moc"

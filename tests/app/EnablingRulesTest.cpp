@@ -1,5 +1,6 @@
 // The main window's enabling rules for the source and results buttons hold when the actions
 // linked to those buttons get a new caption or hint, as a language file gives them.
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "Parameters.h"
 #include "StartUpState.h"
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EnablingRulesTest)
+KORVEX_QTEST_MAIN(EnablingRulesTest)
 #include "EnablingRulesTest.moc"

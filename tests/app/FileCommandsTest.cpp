@@ -4,6 +4,8 @@
 // records how it was started.
 #include "Appstrings.h"
 #include "BundleCopy.h"
+#include "Dialogs.h"
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
@@ -319,7 +321,8 @@ private slots:
         const auto showAt = [&](QPoint pointer) {
             QCursor::setPos(pointer);
             Shown shown;
-            QTimer::singleShot(0, &form, [&] {
+            TNextAnswer answer;
+            answer.Form = [&](QDialog&) {
                 TForm4* box = Form4;
                 shown.box = box;
                 const QPoint frame = box->geometry().topLeft() - box->frameGeometry().topLeft();
@@ -336,7 +339,7 @@ private slots:
                     shown.fits = shown.fits && box->rect().contains(label->geometry());
                 Render(box, QStringLiteral("about-box-%1.png").arg(Q(LanguageCode)));
                 box->close();
-            });
+            };
             form.ActionAbout->trigger();
             return shown;
         };
@@ -402,5 +405,5 @@ private:
     TUrlRecorder opened_;
 };
 
-QTEST_MAIN(FileCommandsTest)
+KORVEX_QTEST_MAIN(FileCommandsTest)
 #include "FileCommandsTest.moc"

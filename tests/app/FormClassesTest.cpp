@@ -1,6 +1,7 @@
 // Every component of the four windows' designs reports a VCL class that the windows' code
 // relies on, so that the control binding and the language files treat it by its class.
 #include "Component.h"
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
@@ -85,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FormClassesTest)
+KORVEX_QTEST_MAIN(FormClassesTest)
 #include "FormClassesTest.moc"

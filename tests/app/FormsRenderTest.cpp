@@ -1,5 +1,6 @@
 // Renders the four windows with the program's style on the offscreen platform, writes each to a
 // PNG (KORVEX_RENDER_DIR, else the working folder) and checks that the designs are tidy.
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
@@ -212,5 +213,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FormsRenderTest)
+KORVEX_QTEST_MAIN(FormsRenderTest)
 #include "FormsRenderTest.moc"

@@ -2,6 +2,7 @@
 // desktop's handler: on the xcb platform of a private X server, with a stand-in xdg-open first
 // on PATH that notes what it was asked to open.
 #include "Application.h"
+#include "KorvexTestMain.h"
 #include "LiveWindows.h"
 #include "Paths.h"
 #include "TempDir.h"
@@ -41,8 +42,8 @@ class HelpActionTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        const fs::path opener = tools().write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
-                                                                    callsFile().string() + "'\n");
+        const fs::path opener = tools().write(
+            "bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + callsFile().string() + "'\n");
         fs::permissions(opener, fs::perms::owner_all);
         qputenv("PATH", QByteArray(opener.parent_path().c_str()) + ':' + qgetenv("PATH"));
         fs::create_directories(ExecutableDir() + "/Data");
@@ -85,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(HelpActionTest)
+KORVEX_QTEST_MAIN(HelpActionTest)
 #include "HelpActionTest.moc"

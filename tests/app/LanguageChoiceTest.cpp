@@ -3,6 +3,8 @@
 // its own, which serves as its bundle (Profiles/ and Data/ beside it).
 #include "LanguageChoice.h"
 #include "Application.h"
+#include "Dialogs.h"
+#include "KorvexTestMain.h"
 #include "KorvexUnit2.h"
 #include "LiveWindows.h"
 #include "Paths.h"
@@ -81,11 +83,13 @@ struct TShownHelp {
 };
 
 // Takes what the modal help window shows and closes it with its OK button.
-void AnswerHelpWindow(TShownHelp& shown) {
-    EveryTurn([&shown] {
-        auto* help = qobject_cast<TForm3*>(QApplication::activeModalWidget());
-        if (!help)
-            return false;
+void AnswerHelpWindow(TNextAnswer& answer, TShownHelp& shown) {
+    answer.Form = [&shown](QDialog& form) {
+        auto* help = qobject_cast<TForm3*>(&form);
+        if (!help) {
+            form.close();
+            return;
+        }
         shown.seen = true;
         shown.caption = help->windowTitle();
         shown.lines = help->Memo1->toPlainText().split(QLatin1Char('\n'));
@@ -93,8 +97,7 @@ void AnswerHelpWindow(TShownHelp& shown) {
         shown.size = help->size();
         shown.window = help;
         help->Button1->click();
-        return true;
-    });
+    };
 }
 
 } // namespace
@@ -227,7 +230,8 @@ private slots:
         LanguageCode = code.toStdString();
         MainParameters->SetValue(ShowHelpID, int32_t{1});
         TShownHelp shown;
-        AnswerHelpWindow(shown);
+        TNextAnswer answer;
+        AnswerHelpWindow(answer, shown);
         {
             TForm1 form;
             QVERIFY(TerminationRequested());
@@ -320,5 +324,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LanguageChoiceTest)
+KORVEX_QTEST_MAIN(LanguageChoiceTest)
 #include "LanguageChoiceTest.moc"

@@ -1,3 +1,4 @@
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "StartUpState.h"
@@ -276,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LogWindowTest)
+KORVEX_QTEST_MAIN(LogWindowTest)
 #include "LogWindowTest.moc"

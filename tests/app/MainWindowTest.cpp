@@ -1,7 +1,9 @@
 // The main window and the start-up in this process, on the offscreen platform: the test binary
 // sits in a folder of its own laid out like the bundle, with profiles whose scripts print the
 // tool's progress lines themselves.
+#include "Dialogs.h"
 #include "GroupedListView.h"
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "MainWindowMessages.h"
@@ -93,19 +95,12 @@ private slots:
     }
 
     void anUnconvertibleValueShowsOneBoxAndEndsTheRun() {
-        int boxes = 0;
         bool windowExisted = false;
-        EveryTurn([&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ++boxes;
-                windowExisted = Form1 != nullptr;
-                box->accept();
-            }
-            return false;
-        });
+        TNextAnswer answer(QMessageBox::Ok);
+        answer.WhenAsked = [&] { windowExisted = Form1 != nullptr; };
         QCOMPARE(RunProgram(*qApp, {"-uo", "perhaps"}), 0);
         QApplication::processEvents();
-        QCOMPARE(boxes, 1);
+        QCOMPARE(answer.Asked.size(), 1);
         QVERIFY(!windowExisted);
         QCOMPARE(Form1, nullptr);
     }
@@ -472,5 +467,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+KORVEX_QTEST_MAIN(MainWindowTest)
 #include "MainWindowTest.moc"

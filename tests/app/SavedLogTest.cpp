@@ -1,6 +1,7 @@
 // The saved log's file name in the user's date and time formats; the suite runs once under a
 // Russian and once under an American locale (LC_ALL).
 #include "SavedLog.h"
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "StartUpState.h"
@@ -83,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SavedLogTest)
+KORVEX_QTEST_MAIN(SavedLogTest)
 #include "SavedLogTest.moc"

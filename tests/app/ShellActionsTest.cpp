@@ -3,6 +3,7 @@
 // recording stand-in first on PATH takes the place of xdg-email. The post-actions run through a
 // real batch of the main window.
 #include "Shellactions.h"
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "MainWindowMessages.h"
@@ -407,5 +408,5 @@ private:
     TUrlRecorder opened_;
 };
 
-QTEST_MAIN(ShellActionsTest)
+KORVEX_QTEST_MAIN(ShellActionsTest)
 #include "ShellActionsTest.moc"

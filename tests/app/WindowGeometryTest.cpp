@@ -1,6 +1,7 @@
 // The main window's geometry from one start to the next, through the real start-up in this
 // process. The same test runs on the offscreen platform and on an X server with a window
 // manager, whose frame and title bar are where a position that is restored wrongly shows.
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "StartUp.h"
@@ -164,5 +165,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowGeometryTest)
+KORVEX_QTEST_MAIN(WindowGeometryTest)
 #include "WindowGeometryTest.moc"

@@ -1,4 +1,5 @@
 #include "Windowtools.h"
+#include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
 #include "StartUpState.h"
@@ -223,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowtoolsTest)
+KORVEX_QTEST_MAIN(WindowtoolsTest)
 #include "WindowtoolsTest.moc"

@@ -2,6 +2,7 @@
 // worker thread reading every entry, and a running batch whose worker and job runner take their
 // log headers from it (as a file-information viewer opened during a batch applies the file).
 // Run under ThreadSanitizer (label "threaded"), it must report no race.
+#include "KorvexTestMain.h"
 #include "LiveWindows.h"
 #include "Paths.h"
 #include "Saveloadstrings.h"
@@ -121,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LanguageFileRaceTest)
+KORVEX_QTEST_MAIN(LanguageFileRaceTest)
 #include "LanguageFileRaceTest.moc"

@@ -1,6 +1,7 @@
 // A language file applied to the real windows, the message table and the parameter help
 // texts. The binary sits in a folder of its own with a Data folder beside it.
 #include "ControlText.h"
+#include "KorvexTestMain.h"
 #include "LiveWindows.h"
 #include "Paths.h"
 #include "ProbeWindow.h"
@@ -319,5 +320,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LanguageFileReaderTest)
+KORVEX_QTEST_MAIN(LanguageFileReaderTest)
 #include "LanguageFileReaderTest.moc"

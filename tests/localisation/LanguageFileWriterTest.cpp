@@ -1,5 +1,6 @@
 // The default language file written from the live windows, the message table and the
 // parameter help texts. The binary sits in a folder of its own with a Data folder beside it.
+#include "KorvexTestMain.h"
 #include "LiveWindows.h"
 #include "Paths.h"
 #include "ProbeWindow.h"
@@ -310,5 +311,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LanguageFileWriterTest)
+KORVEX_QTEST_MAIN(LanguageFileWriterTest)
 #include "LanguageFileWriterTest.moc"

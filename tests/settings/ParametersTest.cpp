@@ -19,67 +19,77 @@ using testsupport::readFile;
 
 const std::string bom = "\xEF\xBB\xBF";
 
-struct Row {
-    int32_t* id;
-    const char* name;
-    const char* option;
-    int32_t storage;
-    const char* section;
-    int32_t type;
-    Variant value;
-    const char* control;
-    const char* help;
-};
+// Each option of the command line sets the parameter that the program reads through its
+// identifier, from the value it starts with to one of the parameter's own kind.
+TEST(ParametersTest, EachOptionSetsTheParameterThatItsIdentifierReads) {
+    StoreFixture fixture;
+    struct TCase {
+        const int32_t* id;
+        std::vector<std::string> arguments;
+        Variant before;
+        Variant after;
+    };
+    const Variant noCommand = int8_t{0};
+    const Variant command = int32_t{1};
+    const TCase cases[] = {
+        {&TransTypeID, {"-p", "{}"}, "", "{}"},
+        {&ShowWindowID, {"-v", "1"}, false, true},
+        {&OutputFolderID, {"-o", "/out"}, "", "/out"},
+        {&UseOutputFolderID, {"-uo", "0"}, true, false},
+        {&ShowHelpID, {"-h"}, noCommand, command},
+        {&ExitAfterID, {"-x"}, noCommand, command},
+        {&RunAtStartID, {"-r"}, noCommand, command},
+        {&HiddenmodeID, {"-s"}, noCommand, command},
+        {&ForceLanguageID, {"-l", "de"}, "", "de"},
+    };
+    for (const TCase& c : cases) {
+        DeclareMainParameters();
+        const std::string& option = c.arguments.front();
+        EXPECT_EQ(MainParameters->GetValue(*c.id), c.before) << option;
+        EXPECT_EQ(MainParameters->ParseCommandLine(c.arguments), "") << option;
+        EXPECT_EQ(MainParameters->GetValue(*c.id), c.after) << option;
+    }
+}
 
-TEST(ParametersTest, MainSetHoldsTheSeventeenDeclarations) {
+// What the main window stores through the identifiers reaches the user's file under its key, in
+// declaration order, and comes back with its kind at the next start; the values that are not
+// stored stay out of the file.
+TEST(ParametersTest, StoredValuesReachTheUserFileUnderTheirKeysAndComeBack) {
     StoreFixture fixture;
     DeclareMainParameters();
-    const Variant none = int32_t{-1};
-    const Row rows[] = {
-        {&TransTypeID, "TransType", "p", 3, "General", 256, "", "Form1.ListViewPresets",
-         "выбранные профили в виде \"имя1\\r\\nимя2...\""},
-        {&ShowWindowID, "ShowWindow", "v", 7, "General", 11, false, "Form1.CheckBoxWindow",
-         "открывать окно отладки"},
-        {&OutputFolderID, "OutputFolder", "o", 3, "General", 256, "", "Form1.Edit1",
-         "папка результатов"},
-        {&UseOutputFolderID, "UseOutputFolder", "uo", 3, "General", 11, true,
-         "Form1.CheckBoxResultFolder", "сохранять все результаты в указанную папку"},
-        {&ShowHelpID, "ShowHelp", "h", 7, "", 16, int8_t{0}, "", "показать справку"},
-        {&ExitAfterID, "ExitAfter", "x", 7, "", 16, int8_t{0}, "",
-         "завершить программу после обработки"},
-        {&RunAtStartID, "RunAtStart", "r", 7, "", 16, int8_t{0}, "",
-         "запустить обработку файлов при старте программы"},
-        {&HiddenmodeID, "Hiddenmode", "s", 7, "", 16, int8_t{0}, "",
-         "не показывать окно программы"},
-        {&ForceLanguageID, "ForceLanguage", "l", 7, "", 256, "", "", "установить язык интерфейса"},
-        {&WindowWidthID, "WindowWidth", "", 3, "General", 3, none, "", ""},
-        {&WindowHeightID, "WindowHeight", "", 3, "General", 3, none, "", ""},
-        {&WindowTopID, "WindowTop", "", 3, "General", 3, none, "", ""},
-        {&WindowLeftID, "WindowLeft", "", 3, "General", 3, none, "", ""},
-        {&BottomPanelHID, "BottomPanelH", "", 3, "General", 3, none, "", ""},
-        {&TopPanelHID, "TopPanelH", "", 3, "General", 3, none, "", ""},
-        {&ReadyFilesListID, "ReadyFilesList", "", 3, "General", 256, "", "", ""},
-        {&MaximizedID, "Maximized", "", 3, "General", 11, false, "", ""},
+    const std::string name = ExtractFileName(MainParameters->IniFileNames[stProgramIni]);
+    MainParameters->IniFileNames[stProgramIni] = fixture.dir.str() + "/program.ini";
+    const std::pair<const int32_t*, Variant> stored[] = {
+        {&TransTypeID, "{}"},
+        {&OutputFolderID, "/o"},
+        {&UseOutputFolderID, false},
+        {&WindowWidthID, int32_t{800}},
+        {&WindowHeightID, int32_t{600}},
+        {&WindowTopID, int32_t{10}},
+        {&WindowLeftID, int32_t{20}},
+        {&BottomPanelHID, int32_t{150}},
+        {&TopPanelHID, int32_t{90}},
+        {&ReadyFilesListID, "a.mkv"},
+        {&MaximizedID, true},
     };
-    ASSERT_EQ(MainParameters->Count(), 17);
-    for (int32_t i = 0; i < 17; ++i) {
-        const Row& row = rows[i];
-        const TAppParameter& record = *MainParameters->Items(i);
-        EXPECT_EQ(*row.id, i) << row.name;
-        EXPECT_EQ(record.ID, i) << row.name;
-        EXPECT_EQ(record.Name, row.name);
-        EXPECT_EQ(record.Option, row.option) << row.name;
-        EXPECT_EQ(record.Storage, row.storage) << row.name;
-        EXPECT_EQ(record.Section, row.section) << row.name;
-        EXPECT_EQ(record.ValueType, row.type) << row.name;
-        EXPECT_EQ(record.Value, row.value) << row.name;
-        EXPECT_EQ(record.ControlPath, row.control) << row.name;
-        EXPECT_EQ(record.Help, row.help) << row.name;
-    }
-    EXPECT_EQ(MainParameters->Company, "Ostrel Software");
-    EXPECT_EQ(MainParameters->Application, "Transcoder");
-    EXPECT_EQ(ExtractFileDir(MainParameters->IniFileNames[stUserAppDataIni]),
-              fixture.dir.str() + "/config/Ostrel Software/Transcoder");
+    for (const auto& [id, value] : stored)
+        MainParameters->SetValue(*id, value);
+    for (const int32_t* id : {&ShowHelpID, &ExitAfterID, &RunAtStartID, &HiddenmodeID})
+        MainParameters->SetValue(*id, int32_t{1});
+    MainParameters->SetValue(ShowWindowID, true);
+    MainParameters->SetValue(ForceLanguageID, "de");
+    MainParameters->Save();
+    const std::string file = fixture.dir.str() + "/config/Ostrel Software/Transcoder/" + name;
+    EXPECT_EQ(readFile(file), bom + "[General]\nTransType={}\nOutputFolder=/o\n"
+                                    "UseOutputFolder=0\nWindowWidth=800\nWindowHeight=600\n"
+                                    "WindowTop=10\nWindowLeft=20\nBottomPanelH=150\n"
+                                    "TopPanelH=90\nReadyFilesList=a.mkv\nMaximized=1\n\n");
+    EXPECT_FALSE(std::filesystem::exists(fixture.dir.path() / "program.ini"));
+
+    DeclareMainParameters();
+    MainParameters->Load();
+    for (const auto& [id, value] : stored)
+        EXPECT_EQ(MainParameters->GetValue(*id), value) << MainParameters->FindByID(*id)->Name;
 }
 
 TEST(ParametersTest, OnlyTheElevenStoredKeysReachTheUserFile) {

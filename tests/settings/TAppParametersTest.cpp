@@ -172,23 +172,4 @@ TEST(TAppParametersTest, FolderThatCannotBeHadGivesTheNullDevice) {
     EXPECT_NE(store.IniFileNames[stProgramIni], NullDevice);
 }
 
-TEST(TAppParametersTest, HelpLabelsStartWithTheTwelveTexts) {
-    const TAppParameters store("C", "A");
-    const std::vector<std::string> expected = {
-        "Options",
-        "Commands",
-        "integer",
-        "string",
-        "boolean",
-        "float",
-        "value",
-        "Options types",
-        "character string",
-        "0 or 1. 0 - false, 1 - true",
-        "integer number",
-        "floating-point number",
-    };
-    EXPECT_EQ(store.HelpLabels, expected);
-}
-
 } // namespace

@@ -51,6 +51,36 @@ TEST_F(UsageTextTest, TheListStaysSortedByOptionAndIdentifiersHold) {
     EXPECT_EQ(MainParameters->GetValue(WindowWidthID), Variant(int32_t{-1}));
 }
 
+// Without a language file every part and every kind of value has its built-in label.
+TEST_F(UsageTextTest, EveryKindAndPartShowsItsBuiltInLabel) {
+    TAppParameters set("C", "A");
+    const std::pair<const char*, int32_t> options[] = {
+        {"b", varBoolean}, {"c", varShortInt}, {"f", varDouble},
+        {"i", varInteger}, {"s", varString},   {"u", 42},
+    };
+    for (const auto& [option, type] : options)
+        set.Add(std::make_unique<TAppParameter>(std::string("P") + option, option, stNone, "", type,
+                                                Variant(), "", std::string("help ") + option));
+    const std::vector<std::string> expected = {
+        "Options:",
+        "-b boolean        help b",
+        "-f float          help f",
+        "-i integer        help i",
+        "-s string         help s",
+        "-u value          help u",
+        "",
+        "Commands:",
+        "-c                help c",
+        "",
+        "Options types:",
+        "string       character string",
+        "boolean      0 or 1. 0 - false, 1 - true",
+        "integer      integer number",
+        "float        floating-point number",
+    };
+    EXPECT_EQ(SplitLines(set.GetUsageText()), expected);
+}
+
 TEST_F(UsageTextTest, PaddingCountsCharactersAndNeverCuts) {
     TAppParameters set("C", "A");
     add(set, "Lang", 3, varString, "");

@@ -3,6 +3,7 @@
 #include "Component.h"
 #include "FormBase.h"
 #include "FormResource.h"
+#include "KorvexTestMain.h"
 #include "VclClass.h"
 
 #include "ui_ProbeForm.h"
@@ -282,5 +283,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ComponentsTest)
+KORVEX_QTEST_MAIN(ComponentsTest)
 #include "ComponentsTest.moc"

@@ -1,3 +1,4 @@
+#include "KorvexTestMain.h"
 #include "StyleManager.h"
 #include "Taskbar.h"
 
@@ -76,5 +77,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DesktopTest)
+KORVEX_QTEST_MAIN(DesktopTest)
 #include "DesktopTest.moc"

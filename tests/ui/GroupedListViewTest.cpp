@@ -1,4 +1,5 @@
 #include "GroupedListView.h"
+#include "KorvexTestMain.h"
 #include "VclClass.h"
 
 #include <QSignalSpy>
@@ -210,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GroupedListViewTest)
+KORVEX_QTEST_MAIN(GroupedListViewTest)
 #include "GroupedListViewTest.moc"

@@ -1,5 +1,6 @@
 #include "Messages.h"
 #include "FormBase.h"
+#include "KorvexTestMain.h"
 
 #include <QListWidget>
 #include <QMainWindow>
@@ -176,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MessagesTest)
+KORVEX_QTEST_MAIN(MessagesTest)
 #include "MessagesTest.moc"

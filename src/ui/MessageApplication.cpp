@@ -1,0 +1,10 @@
+#include "MessageApplication.h"
+
+#include "MessageTarget.h"
+
+TMessageApplication::TMessageApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TMessageApplication::notify(QObject* receiver, QEvent* event) {
+    ReceivePostedMessages();
+    return QApplication::notify(receiver, event);
+}

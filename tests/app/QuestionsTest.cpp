@@ -1,0 +1,210 @@
+// The main window's questions and file choices, in this process on the offscreen platform, each
+// answered by the test before the action that opens it. The binary's folder serves as its bundle.
+#include "Appstrings.h"
+#include "Dialogs.h"
+#include "KorvexTestMain.h"
+#include "KorvexUnit1.h"
+#include "KorvexUnit2.h"
+#include "MainWindowMessages.h"
+#include "Paths.h"
+#include "StartUpState.h"
+#include "TempDir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The items of the profile list, in this order.
+enum TestProfile { Copy, Fails };
+
+const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<OstrelTranscoderConfig Version="1">
+  <Group>
+    <Title Lang="EN">Tests</Title>
+    <Profile>
+      <Title Lang="EN">Copy</Title>
+      <Script><![CDATA[cp "{I}" "{OP}/{IN}.copy"]]></Script>
+      <ResultFileName>{OP}/{IN}.copy</ResultFileName>
+    </Profile>
+    <Profile>
+      <Title Lang="EN">Fails</Title>
+      <Script><![CDATA[exit 1]]></Script>
+      <ResultFileName>{OP}/{IN}.none</ResultFileName>
+    </Profile>
+  </Group>
+</OstrelTranscoderConfig>
+)";
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The main window with its log window, as the start-up builds them.
+struct Windows {
+    Windows() : log(&form) {
+        Form1 = &form;
+        Form2 = &log;
+    }
+    ~Windows() {
+        Form2 = nullptr;
+        Form1 = nullptr;
+    }
+    TForm1 form;
+    TForm2 log;
+};
+
+// Ticks the profile, puts the sources in and sets the output folder: ready to start.
+void PrepareBatch(TForm1& form, TestProfile profile, const QStringList& sources,
+                  const fs::path& out) {
+    form.ListViewPresets->SetItemChecked(profile, true);
+    TDropFiles drop{sources};
+    SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+    form.CheckBoxResultFolder->setChecked(true);
+    form.Edit1->setText(Q(out.string()));
+}
+
+bool BatchRunning(const TForm1& form) {
+    return form.ButtonProcess->text() != Q(SavedProcessCaption);
+}
+
+QStringList Items(const QListWidget& list) {
+    QStringList texts;
+    for (int row = 0; row < list.count(); ++row)
+        texts << list.item(row)->text();
+    return texts;
+}
+
+// A message-table entry with its %s filled in order.
+QString Filled(int entry, const QStringList& values) {
+    QString text = Q(Appstrings.Strings(entry));
+    for (const QString& value : values)
+        text.replace(text.indexOf(QStringLiteral("%s")), 2, value);
+    return text;
+}
+
+} // namespace
+
+class QuestionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        fs::create_directories(ExecutableDir() + "/Profiles");
+        std::ofstream(ExecutableDir() + "/Profiles/test.xml") << TestProfiles;
+        testsupport::PrepareStartUpState();
+    }
+
+    void theAddCommandListsTheChosenFiles() {
+        Windows windows;
+        TForm1& form = windows.form;
+        {
+            TNextAnswer cancelled;
+            form.ActionAddSource->trigger();
+            QCOMPARE(cancelled.Asked.size(), 1);
+            QCOMPARE(form.ListBox1->count(), 0);
+        }
+        TNextAnswer chosen;
+        chosen.Files = {QStringLiteral("/clips/one.mp4"), QStringLiteral("/clips/two files.mkv")};
+        form.ActionAddSource->trigger();
+        QCOMPARE(chosen.Asked.size(), 1);
+        QCOMPARE(chosen.Asked[0].Title, Q(Appstrings.Strings(24)));
+        QCOMPARE(Items(*form.ListBox1), chosen.Files);
+        QCOMPARE(form.ListBox1->currentRow(), 0);
+        QVERIFY(form.ButtonDelete->isEnabled());
+    }
+
+    void theFolderButtonPutsTheChosenFolderInTheEdit() {
+        Windows windows;
+        TForm1& form = windows.form;
+        form.CheckBoxResultFolder->setChecked(true);
+        form.Edit1->setText(QStringLiteral("/start here"));
+        {
+            TNextAnswer cancelled;
+            form.Button1->click();
+            QCOMPARE(cancelled.Asked.size(), 1);
+            QCOMPARE(cancelled.Asked[0].Title, Q(Appstrings.Strings(6)));
+            // The dialog opens at the folder that the edit holds.
+            QCOMPARE(cancelled.Asked[0].Text, QStringLiteral("/start here"));
+            QCOMPARE(form.Edit1->text(), QStringLiteral("/start here"));
+        }
+        TNextAnswer chosen;
+        chosen.Files = {QStringLiteral("/chosen folder")};
+        form.Button1->click();
+        QCOMPARE(form.Edit1->text(), QStringLiteral("/chosen folder"));
+    }
+
+    void aMissingOutputFolderIsMadeOnlyOnYes_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+    }
+    void aMissingOutputFolderIsMadeOnlyOnYes() {
+        QFETCH(int, button);
+        QFETCH(bool, made);
+        testsupport::TempDir work;
+        const std::string source = work.write("clip.mp4", "x").string();
+        const fs::path out = work.path() / "new" / "folder";
+        Windows windows;
+        TForm1& form = windows.form;
+        PrepareBatch(form, Copy, {Q(source)}, out);
+        TNextAnswer answer{QMessageBox::StandardButton(button)};
+        form.ButtonProcess->click();
+        QCOMPARE(answer.Asked.size(), 1);
+        QCOMPARE(answer.Asked[0].Title, Q(Appstrings.Strings(3)));
+        QCOMPARE(answer.Asked[0].Text, Filled(2, {Q(out.string())}));
+        QCOMPARE(answer.Asked[0].Buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(fs::is_directory(out), made);
+        QCOMPARE(BatchRunning(form), made);
+        QTRY_VERIFY_WITH_TIMEOUT(!BatchRunning(form), 20000);
+        QCOMPARE(fs::exists(out / "clip.copy"), made);
+    }
+
+    // The worker waits for the answer, which the window asks on the GUI thread: Yes goes on with
+    // the next job, No ends the batch.
+    void aFailedJobAsksWhetherToGoOn_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << 2;
+        QTest::newRow("no") << int(QMessageBox::No) << 1;
+    }
+    void aFailedJobAsksWhetherToGoOn() {
+        QFETCH(int, button);
+        QFETCH(int, questions);
+        testsupport::TempDir work;
+        const QString first = Q(work.write("first.mp4", "x").string());
+        const QString second = Q(work.write("second.mp4", "x").string());
+        Windows windows;
+        TForm1& form = windows.form;
+        PrepareBatch(form, Fails, {first, second}, work.path());
+        TNextAnswer answer{QMessageBox::StandardButton(button)};
+        bool runningWhenAsked = true;
+        answer.WhenAsked = [&] { runningWhenAsked = runningWhenAsked && BatchRunning(form); };
+        form.ButtonProcess->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!BatchRunning(form), 20000);
+        QCOMPARE(answer.Asked.size(), questions);
+        QVERIFY(runningWhenAsked);
+        QCOMPARE(answer.Asked[0].Title, Q(Appstrings.Strings(3)));
+        QCOMPARE(answer.Asked[0].Text, Filled(5, {first, QStringLiteral("Fails")}));
+        QCOMPARE(answer.Asked[0].Buttons, QMessageBox::Yes | QMessageBox::No);
+        if (questions == 2)
+            QCOMPARE(answer.Asked[1].Text, Filled(5, {second, QStringLiteral("Fails")}));
+        // The log is shown for the failure, and tells whether the second job ran.
+        QVERIFY(form.CheckBoxWindow->isChecked());
+        QCOMPARE(windows.log.Memo1->toPlainText().contains(second), questions == 2);
+    }
+};
+
+KORVEX_QTEST_MAIN(QuestionsTest)
+#include "QuestionsTest.moc"

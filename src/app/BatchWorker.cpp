@@ -272,9 +272,9 @@ bool TForm1::RunJob(int job, int row, int file, const TProfileRow& profile,
     JobPasses = known ? Transcoder->Profiles->Items(p)->PassCount : 1;
     LastProgress = -1;
     PassIndex = 1;
-    const int rc = Transcoder->Transcode(source.Source, folder, p, results);
+    const TTranscodeResult rc = Transcoder->Transcode(source.Source, folder, p, results);
     Form2->AddText(FOutputDecoder.Flush());
-    if (rc == 0 && !StopRequested) {
+    if (rc == trDone && !StopRequested) {
         PostMessage(this, WM_JOB_PROGRESS, 0, 100);
         QStringList names;
         for (const std::string& name : results) {
@@ -284,10 +284,10 @@ bool TForm1::RunJob(int job, int row, int file, const TProfileRow& profile,
                          profileStart, batchStart);
         PostMessage(this, WM_RESULTS_CHANGED, 0, 0);
     }
-    if (rc != 0) {
+    if (rc != trDone) {
         FBatchFailed = true;
     }
-    if (rc != 0 && !FTerminating && MainParameters->GetValue(HiddenmodeID).AsInteger() == 0) {
+    if (rc != trDone && !FTerminating && MainParameters->GetValue(HiddenmodeID).AsInteger() == 0) {
         return AskAfterFailedJob(source.Source, profile.Caption);
     }
     return true;

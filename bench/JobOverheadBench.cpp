@@ -24,7 +24,7 @@ void BM_JobThroughTheRunner(benchmark::State& state) {
     transcoder.Profiles->Add(profile);
     std::vector<std::string> results;
     for (auto _ : state)
-        if (transcoder.Transcode("/media/clip.mp4", "/out", 0, results) != 0)
+        if (transcoder.Transcode("/media/clip.mp4", "/out", 0, results) != trDone)
             state.SkipWithError("job failed");
 }
 BENCHMARK(BM_JobThroughTheRunner)->UseRealTime()->MinTime(2.0);
@@ -34,12 +34,11 @@ void BM_SameScriptWithShellDirectly(benchmark::State& state) {
     std::ofstream(path) << Script;
     char buffer[256];
     for (auto _ : state) {
-        int error = 0;
-        Process child = Process::Start({"/bin/sh", path}, error);
-        while (child.Read(buffer, sizeof buffer) > 0) {
+        auto [child, error] = Process::Start({"/bin/sh", path});
+        while (child.Read(buffer, sizeof buffer).first > 0) {
         }
-        std::uint32_t code = 1;
-        if (!child.Wait(code) || code != 0)
+        const auto [code, waitError] = child.Wait();
+        if (error || waitError || code != 0)
             state.SkipWithError("script failed");
     }
     ::unlink(path.c_str());

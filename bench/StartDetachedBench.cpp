@@ -26,7 +26,7 @@ std::unique_ptr<char[]> Heap(long mebibytes) {
 void BM_StartDetached(benchmark::State& state) {
     const auto heap = Heap(state.range(0));
     for (auto _ : state)
-        if (StartDetached(TrueCommand) != 0)
+        if (StartDetached(TrueCommand))
             state.SkipWithError("start failed");
 }
 BENCHMARK(BM_StartDetached)->Arg(0)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();

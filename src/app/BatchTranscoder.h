@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Transcoder.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,10 +18,9 @@ class TBatchTranscoder {
 public:
     // The profile at index; empty when no profile has that index.
     virtual std::optional<TJobProfile> Profile(int index) const = 0;
-    // 0 done (or stopped on request), 1 the script failed, -1 the job cannot be run; results
-    // receives every expanded result name of the profile.
-    virtual int Transcode(const std::string& source, const std::string& outputFolder,
-                          int profileIndex, std::vector<std::string>& results) = 0;
+    // results receives every expanded result name of the profile.
+    virtual TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
+                                       int profileIndex, std::vector<std::string>& results) = 0;
 
 protected:
     TBatchTranscoder() = default;

@@ -194,18 +194,19 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
     FJobPasses = known ? known->PassCount : 1;
     FLastProgress = -1;
     FPassIndex = 1;
-    const int rc = FTranscoder.Transcode(source.Source, folder, profile.ProfileIndex, results);
+    const TTranscodeResult rc =
+        FTranscoder.Transcode(source.Source, folder, profile.ProfileIndex, results);
     FSink.AddText(FOutputDecoder.Flush());
-    if (rc == 0 && !FStopRequested) {
+    if (rc == trDone && !FStopRequested) {
         FSink.Post(PackJobProgress(100));
         RecordResults(results, known ? known->PostAction : PostActionNone, profileStart,
                       batchStart);
         FSink.Post(PackResultsChanged());
     }
-    if (rc != 0) {
+    if (rc != trDone) {
         FBatchFailed = true;
     }
-    if (rc != 0 && !FTerminating && FParameters.GetValue(HiddenmodeID).AsInteger() == 0) {
+    if (rc != trDone && !FTerminating && FParameters.GetValue(HiddenmodeID).AsInteger() == 0) {
         return AskAfterFailedJob(source.Source, profile.Caption);
     }
     return true;

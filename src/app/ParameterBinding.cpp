@@ -23,12 +23,12 @@ namespace {
 // The separator of the entries inside one settings text: four characters, not a line break.
 const QString Separator = QStringLiteral("\\r\\n");
 
-using TSingleControl = std::function<int32_t(TAppParameter*, QObject*)>;
+using TSingleControl = std::function<TBindingResult(TAppParameter*, QObject*)>;
 
-int32_t walk(TAppParameters& parameters, const std::string& prefix, QObject* component,
-             const TSingleControl& single) {
+TBindingResult walk(TAppParameters& parameters, const std::string& prefix, QObject* component,
+                    const TSingleControl& single) {
     if (!component)
-        return 1;
+        return brNullArgument;
     for (int32_t i = 0; i < parameters.Count(); ++i) {
         TAppParameter* record = parameters.Items(i);
         const std::string& path = record->ControlPath;
@@ -49,7 +49,7 @@ int32_t walk(TAppParameters& parameters, const std::string& prefix, QObject* com
             single(record, found);
         }
     }
-    return 0;
+    return brDone;
 }
 
 QString valueText(const TAppParameter& record) {
@@ -72,7 +72,7 @@ int exactRow(const QListWidget& list, const QString& text) {
 }
 
 // The radio buttons among a container's child controls, in order.
-QList<QRadioButton*> radioChildren(QObject* container) {
+QList<QRadioButton*> radioChildren(const QObject* container) {
     QList<QRadioButton*> radios;
     for (QObject* child : container->children())
         if (auto* radio = qobject_cast<QRadioButton*>(child);
@@ -168,94 +168,137 @@ void getListBox(const QListWidget& list, TAppParameter& record) {
     }
 }
 
-bool is(const QObject* control, const char* vclClass) {
-    return InheritsVcl(control, QString::fromLatin1(vclClass));
+void setListView(TGroupedListView& view, const TAppParameter& record) {
+    if (isTextForm(record))
+        ApplyListViewState(view, valueText(record));
+}
+
+void getListView(const TGroupedListView& view, TAppParameter& record) {
+    if (isTextForm(record))
+        record.Value = Variant(ListViewStateText(view).toStdString());
+}
+
+void setEdit(QObject* control, const TAppParameter& record) {
+    setEditText(control, valueText(record));
+}
+
+void getEdit(const QObject* control, TAppParameter& record) {
+    record.Value = Variant(editText(control).toStdString());
+}
+
+void setCheckBox(QObject* control, const TAppParameter& record) {
+    if (auto* box = qobject_cast<QAbstractButton*>(control))
+        box->setChecked(record.Value.AsInteger() != 0);
+    CallOnClick(control, nullptr);
+}
+
+void getCheckBox(const QObject* control, TAppParameter& record) {
+    if (auto* box = qobject_cast<const QAbstractButton*>(control))
+        record.Value = Variant(box->isChecked());
+}
+
+void setMenuItem(QObject* control, const TAppParameter& record) {
+    if (auto* item = qobject_cast<QAction*>(control)) {
+        const bool checked = record.Value.AsInteger() != 0;
+        // A menu item shows its check mark whether or not it was designed as checkable.
+        if (checked)
+            item->setCheckable(true);
+        item->setChecked(checked);
+    }
+    CallOnClick(control, nullptr);
+}
+
+void getMenuItem(const QObject* control, TAppParameter& record) {
+    if (auto* item = qobject_cast<const QAction*>(control))
+        record.Value = Variant(item->isChecked());
+}
+
+void setRadioGroup(QObject* control, const TAppParameter& record) {
+    const QList<QRadioButton*> radios = radioChildren(control);
+    const int32_t index = record.Value.AsInteger();
+    if (index >= 0 && index < radios.size())
+        radios[index]->setChecked(true);
+}
+
+void getRadioGroup(const QObject* control, TAppParameter& record) {
+    const QList<QRadioButton*> radios = radioChildren(control);
+    int32_t index = -1;
+    for (int32_t i = 0; i < radios.size() && index == -1; ++i)
+        if (radios[i]->isChecked())
+            index = i;
+    record.Value = Variant(index);
+}
+
+// A case written for the Qt class that stands for its VCL class; a control of another Qt class
+// is left alone.
+template <class Control, void (*Set)(Control&, const TAppParameter&)>
+void setAs(QObject* control, const TAppParameter& record) {
+    if (auto* typed = qobject_cast<Control*>(control))
+        Set(*typed, record);
+}
+
+template <class Control, void (*Get)(const Control&, TAppParameter&)>
+void getAs(const QObject* control, TAppParameter& record) {
+    if (auto* typed = qobject_cast<const Control*>(control))
+        Get(*typed, record);
+}
+
+// One row per control class, in the order in which a control is matched: the first row whose
+// class the control is of, or derives from, binds it.
+struct TControlBinding {
+    const char* VclClass;
+    void (*Set)(QObject* control, const TAppParameter& record);
+    void (*Get)(const QObject* control, TAppParameter& record);
+};
+
+const TControlBinding ControlBindings[] = {
+    {"TCheckListBox", setAs<QListWidget, setCheckList>, getAs<QListWidget, getCheckList>},
+    {"TListView", setAs<TGroupedListView, setListView>, getAs<TGroupedListView, getListView>},
+    {"TComboBox", setAs<QComboBox, setComboBox>, getAs<QComboBox, getComboBox>},
+    {"TCustomEdit", setEdit, getEdit},
+    {"TStaticText", setEdit, getEdit},
+    {"TCheckBox", setCheckBox, getCheckBox},
+    {"TMenuItem", setMenuItem, getMenuItem},
+    {"TCustomGroupBox", setRadioGroup, getRadioGroup},
+    {"TPanel", setRadioGroup, getRadioGroup},
+    {"TListBox", setAs<QListWidget, setListBox>, getAs<QListWidget, getListBox>},
+};
+
+const TControlBinding* bindingOf(const QObject* control) {
+    for (const TControlBinding& binding : ControlBindings)
+        if (InheritsVcl(control, QString::fromLatin1(binding.VclClass)))
+            return &binding;
+    return nullptr;
 }
 
 } // namespace
 
-int32_t ApplyToControls(TAppParameters& parameters, const std::string& prefix, QObject* component) {
+TBindingResult ApplyToControls(TAppParameters& parameters, const std::string& prefix,
+                               QObject* component) {
     return walk(parameters, prefix, component, SetControlValue);
 }
 
-int32_t ReadFromControls(TAppParameters& parameters, const std::string& prefix,
-                         QObject* component) {
+TBindingResult ReadFromControls(TAppParameters& parameters, const std::string& prefix,
+                                QObject* component) {
     return walk(parameters, prefix, component, GetControlValue);
 }
 
-int32_t SetControlValue(TAppParameter* record, QObject* control) {
+TBindingResult SetControlValue(TAppParameter* record, QObject* control) {
     if (!record || !control)
-        return 1;
-    if (is(control, "TCheckListBox")) {
-        if (auto* list = qobject_cast<QListWidget*>(control))
-            setCheckList(*list, *record);
-    } else if (is(control, "TListView")) {
-        if (auto* view = qobject_cast<TGroupedListView*>(control); view && isTextForm(*record))
-            ApplyListViewState(*view, valueText(*record));
-    } else if (is(control, "TComboBox")) {
-        if (auto* combo = qobject_cast<QComboBox*>(control))
-            setComboBox(*combo, *record);
-    } else if (is(control, "TCustomEdit") || is(control, "TStaticText")) {
-        setEditText(control, valueText(*record));
-    } else if (is(control, "TCheckBox")) {
-        if (auto* box = qobject_cast<QAbstractButton*>(control))
-            box->setChecked(record->Value.AsInteger() != 0);
-        CallOnClick(control, nullptr);
-    } else if (is(control, "TMenuItem")) {
-        if (auto* item = qobject_cast<QAction*>(control)) {
-            const bool checked = record->Value.AsInteger() != 0;
-            // A menu item shows its check mark whether or not it was designed as checkable.
-            if (checked)
-                item->setCheckable(true);
-            item->setChecked(checked);
-        }
-        CallOnClick(control, nullptr);
-    } else if (is(control, "TCustomGroupBox") || is(control, "TPanel")) {
-        const QList<QRadioButton*> radios = radioChildren(control);
-        const int32_t index = record->Value.AsInteger();
-        if (index >= 0 && index < radios.size())
-            radios[index]->setChecked(true);
-    } else if (is(control, "TListBox")) {
-        if (auto* list = qobject_cast<QListWidget*>(control))
-            setListBox(*list, *record);
-    } else {
-        return 2;
-    }
-    return 0;
+        return brNullArgument;
+    const TControlBinding* binding = bindingOf(control);
+    if (!binding)
+        return brNoClassCase;
+    binding->Set(control, *record);
+    return brDone;
 }
 
-int32_t GetControlValue(TAppParameter* record, QObject* control) {
+TBindingResult GetControlValue(TAppParameter* record, QObject* control) {
     if (!record || !control)
-        return 1;
-    if (is(control, "TCheckListBox")) {
-        if (auto* list = qobject_cast<QListWidget*>(control))
-            getCheckList(*list, *record);
-    } else if (is(control, "TListView")) {
-        if (auto* view = qobject_cast<TGroupedListView*>(control); view && isTextForm(*record))
-            record->Value = Variant(ListViewStateText(*view).toStdString());
-    } else if (is(control, "TComboBox")) {
-        if (auto* combo = qobject_cast<QComboBox*>(control))
-            getComboBox(*combo, *record);
-    } else if (is(control, "TCustomEdit") || is(control, "TStaticText")) {
-        record->Value = Variant(editText(control).toStdString());
-    } else if (is(control, "TCheckBox")) {
-        if (auto* box = qobject_cast<QAbstractButton*>(control))
-            record->Value = Variant(box->isChecked());
-    } else if (is(control, "TMenuItem")) {
-        if (auto* item = qobject_cast<QAction*>(control))
-            record->Value = Variant(item->isChecked());
-    } else if (is(control, "TCustomGroupBox") || is(control, "TPanel")) {
-        const QList<QRadioButton*> radios = radioChildren(control);
-        int32_t index = -1;
-        for (int32_t i = 0; i < radios.size() && index == -1; ++i)
-            if (radios[i]->isChecked())
-                index = i;
-        record->Value = Variant(index);
-    } else if (is(control, "TListBox")) {
-        if (auto* list = qobject_cast<QListWidget*>(control))
-            getListBox(*list, *record);
-    } else {
-        return 2;
-    }
-    return 0;
+        return brNullArgument;
+    const TControlBinding* binding = bindingOf(control);
+    if (!binding)
+        return brNoClassCase;
+    binding->Get(control, *record);
+    return brDone;
 }

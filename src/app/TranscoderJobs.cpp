@@ -1,7 +1,5 @@
 #include "TranscoderJobs.h"
 
-#include "Transcoder.h"
-
 std::optional<TJobProfile> TTranscoderJobs::Profile(int index) const {
     if (index < 0 || index >= FTranscoder.Profiles->Count()) {
         return std::nullopt;
@@ -10,7 +8,8 @@ std::optional<TJobProfile> TTranscoderJobs::Profile(int index) const {
     return TJobProfile{profile->PassCount, profile->PostAction};
 }
 
-int TTranscoderJobs::Transcode(const std::string& source, const std::string& outputFolder,
-                               int profileIndex, std::vector<std::string>& results) {
+TTranscodeResult TTranscoderJobs::Transcode(const std::string& source,
+                                            const std::string& outputFolder, int profileIndex,
+                                            std::vector<std::string>& results) {
     return FTranscoder.Transcode(source, outputFolder, profileIndex, results);
 }

@@ -3,7 +3,6 @@
 #include "Process.h"
 #include "ScanFormatted.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -33,38 +32,40 @@ HRESULT TProcessByFfmpeg::Run(const std::vector<std::string>& argv, bool parsePr
 }
 
 HRESULT TProcessByFfmpeg::Execute(const std::vector<std::string>& argv) {
+    const std::error_code error = runChild(argv);
+    if (!error)
+        return S_OK;
+    ErrorText = error.message();
+    return E_FAIL;
+}
+
+std::error_code TProcessByFfmpeg::runChild(const std::vector<std::string>& argv) {
     StopFlag = false;
-    int error = 0;
-    Process child = Process::Start(argv, error);
-    if (!child.Running())
-        return fail(error);
+    auto [child, error] = Process::Start(argv);
+    if (error)
+        return error;
 
     std::string pending;
     bool killed = false;
     char buffer[ChunkSize];
     for (;;) {
-        const ssize_t n = child.Read(buffer, sizeof buffer);
-        if (n < 0)
-            return fail(errno); // the child is left to run; it is reaped when it ends
+        const auto [n, readError] = child.Read(buffer, sizeof buffer);
+        if (readError)
+            return readError; // the child is left to run; it is reaped when it ends
         if (n == 0)
             break;
-        deliver(buffer, static_cast<size_t>(n), pending);
+        deliver(buffer, n, pending);
         if (StopFlag) {
             if (stop(child)) {
                 ExitCode = 0;
-                return S_OK;
+                return {};
             }
             killed = true;
         }
     }
-    std::uint32_t code = 0;
-    ExitCode = (child.Wait(code) && !killed) ? code : 0;
-    return S_OK;
-}
-
-HRESULT TProcessByFfmpeg::fail(int error) {
-    ErrorText = std::strerror(error);
-    return E_FAIL;
+    const auto [code, waitError] = child.Wait();
+    ExitCode = (!waitError && !killed) ? code : 0;
+    return {};
 }
 
 void TProcessByFfmpeg::deliver(const char* bytes, size_t size, std::string& pending) {
@@ -84,7 +85,7 @@ void TProcessByFfmpeg::deliver(const char* bytes, size_t size, std::string& pend
 // command of the script starts. A command that the interpreter was just starting can miss the
 // first SIGINT, so the group gets it once more when the interpreter has ended.
 bool TProcessByFfmpeg::stop(Process& child) {
-    if (child.SignalGroup(SIGINT) == 0) {
+    if (!child.SignalGroup(SIGINT)) {
         child.Signal(SIGTERM);
         child.ReapInBackground(SIGINT);
         return true;

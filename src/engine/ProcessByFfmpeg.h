@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 class Process;
@@ -14,7 +15,7 @@ class Process;
 class TProcessByFfmpeg {
 public:
     // Clears the duration and runs the command; S_OK when the child ran to the end of its output
-    // or was stopped, E_FAIL with ErrorText set when a system call failed.
+    // or was stopped, E_FAIL with ErrorText set to the system's text when a system call failed.
     HRESULT Run(const std::vector<std::string>& argv, bool parseProgress);
     HRESULT Execute(const std::vector<std::string>& argv);
     // Cuts one line (ended by CR LF, CR or LF) off the front of pending and reports its progress
@@ -29,7 +30,7 @@ public:
     bool ParseProgress = false;
 
 private:
-    HRESULT fail(int error);
+    std::error_code runChild(const std::vector<std::string>& argv);
     void deliver(const char* bytes, size_t size, std::string& pending);
     bool stop(Process& child);
     void parseDuration(const std::string& line);

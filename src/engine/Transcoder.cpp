@@ -2,6 +2,7 @@
 
 #include "Appstrings.h"
 #include "Paths.h"
+#include "SystemError.h"
 
 #include <cerrno>
 #include <climits>
@@ -25,18 +26,7 @@ std::string scriptName(int number) {
 // never followed, a leftover file is skipped and kept), removed on every way out.
 class ScriptFile {
 public:
-    ScriptFile() {
-        for (int number = 0; number < MaxScriptNumber; ++number) {
-            const std::string name = scriptName(number);
-            fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd_ >= 0) {
-                path_ = name;
-                return;
-            }
-            if (errno != EEXIST)
-                return;
-        }
-    }
+    ScriptFile() = default;
     ~ScriptFile() {
         Close();
         if (!path_.empty())
@@ -45,20 +35,36 @@ public:
     ScriptFile(const ScriptFile&) = delete;
     ScriptFile& operator=(const ScriptFile&) = delete;
 
-    bool Created() const { return fd_ >= 0; }
+    std::error_code Create() {
+        for (int number = 0; number < MaxScriptNumber; ++number) {
+            const std::string name = scriptName(number);
+            fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd_ >= 0) {
+                path_ = name;
+                return {};
+            }
+            if (errno != EEXIST)
+                return LastSystemError();
+        }
+        return SystemError(EEXIST);
+    }
+
     const std::string& Path() const { return path_; }
 
-    bool WriteAll(const std::string& bytes) {
+    std::error_code WriteAll(const std::string& bytes) {
         size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
-                return false;
+            if (n < 0)
+                return LastSystemError();
+            // A write that stores nothing would repeat forever.
+            if (n == 0)
+                return SystemError(ENOSPC);
             done += static_cast<size_t>(n);
         }
-        return true;
+        return {};
     }
 
     void Close() {
@@ -86,13 +92,14 @@ TTranscoder::~TTranscoder() {
     Sections.reset();
 }
 
-int TTranscoder::Transcode(const std::string& inputFile, const std::string& outputFolder,
-                           int profileIndex, std::vector<std::string>& resultFiles) {
+TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
+                                        const std::string& outputFolder, int profileIndex,
+                                        std::vector<std::string>& resultFiles) {
     if (profileIndex < 0 || profileIndex >= Profiles->Count())
-        return -1;
+        return trNotRun;
     ScriptFile file;
-    if (!file.Created())
-        return -1;
+    if (file.Create()) // no free name, or the temporary folder cannot be written
+        return trNotRun;
     const TKXProfile& profile = *Profiles->Items(profileIndex);
     const std::string script = ExpandPlaceholders(inputFile, outputFolder, profile.Script, true);
 
@@ -105,15 +112,15 @@ int TTranscoder::Transcode(const std::string& inputFile, const std::string& outp
             ProcessOutput(std::string("\n")
                               .append(Appstrings.Strings(TAppText::SameNamesError))
                               .append("\n"));
-            return -1;
+            return trNotRun;
         }
     }
 
     const std::string bytes = ScriptHeader + script;
-    const bool written = file.WriteAll(bytes);
+    const std::error_code writeError = file.WriteAll(bytes);
     file.Close();
-    if (!written)
-        return -1;
+    if (writeError)
+        return trNotRun;
     ProcessOutput(Appstrings.Strings(TAppText::ScriptHeading) + bytes + "\n" +
                   std::string(80, '-') + "\n");
     return RunScript(inputFile, outputFolder, file.Path());
@@ -127,9 +134,10 @@ std::string TTranscoder::MakeScriptFileName() {
     return scriptName(number);
 }
 
-int TTranscoder::RunScript(const std::string&, const std::string&, const std::string& scriptFile) {
+TTranscodeResult TTranscoder::RunScript(const std::string&, const std::string&,
+                                        const std::string& scriptFile) {
     const HRESULT hr = ProcessByFfmpeg->Run({Interpreter, scriptFile}, true);
-    return (FAILED(hr) || ProcessByFfmpeg->ExitCode != 0) ? 1 : 0;
+    return (FAILED(hr) || ProcessByFfmpeg->ExitCode != 0) ? trScriptFailed : trDone;
 }
 
 void TTranscoder::ProcessProgress(int, double seconds, bool* stop) {

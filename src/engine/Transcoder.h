@@ -13,6 +13,17 @@
 
 struct _xmlNode;
 
+// The result of one job, with the values that the batch worker compares.
+enum TTranscodeResult : int {
+    // The script ended with exit code 0, or it was stopped on request.
+    trDone = 0,
+    // The script was written, but could not be run or ended with another exit code.
+    trScriptFailed = 1,
+    // Nothing ran: no such profile, no script file, a result name that stands for the source
+    // file, or a script not written in full.
+    trNotRun = -1,
+};
+
 // The job runner: owns the profile model, reads the profile files into it, and runs one job (a
 // profile applied to a source file) as a temporary shell script.
 class TTranscoder : public TProcessByFfmpegCallback {
@@ -25,15 +36,14 @@ public:
     void ProcessProgress(int frame, double seconds, bool* stop) override;
     void ProcessOutput(std::string chunk) override;
 
-    // 0 done (or stopped on request), 1 the script failed, -1 no such profile, no script file,
-    // or a result name that stands for the source file. resultFiles receives the expanded
-    // result names.
-    int Transcode(const std::string& inputFile, const std::string& outputFolder, int profileIndex,
-                  std::vector<std::string>& resultFiles);
+    // resultFiles receives the expanded result names.
+    TTranscodeResult Transcode(const std::string& inputFile, const std::string& outputFolder,
+                               int profileIndex, std::vector<std::string>& resultFiles);
     // The first script name in the temporary folder that does not exist yet.
     std::string MakeScriptFileName();
-    int RunScript(const std::string& inputFile, const std::string& outputFolder,
-                  const std::string& scriptFile);
+    // trDone or trScriptFailed.
+    TTranscodeResult RunScript(const std::string& inputFile, const std::string& outputFolder,
+                               const std::string& scriptFile);
 
     static std::string ExpandPlaceholders(const std::string& inputFile,
                                           const std::string& outputFolder, const std::string& text,

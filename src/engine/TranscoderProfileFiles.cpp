@@ -204,7 +204,7 @@ xmlNode* findRoot(xmlDoc* doc) {
 
 bool TTranscoder::LoadProfileFile(const std::string& path) {
     try {
-        const std::optional<std::string> bytes = ReadFileContent(path);
+        const std::optional<std::string> bytes = ReadFileContent(path).first;
         return bytes && LoadProfileDocument(*bytes, path);
     } catch (...) {
         return false;

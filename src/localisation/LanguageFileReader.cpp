@@ -215,7 +215,7 @@ bool LoadLanguageFile(const std::string& code) {
         return false;
     std::vector<QString> lines;
     try {
-        const std::optional<std::string> content = ReadFileContent(path);
+        const std::optional<std::string> content = ReadFileContent(path).first;
         if (!content)
             return false;
         lines = fileLines(*content);

@@ -99,12 +99,9 @@ void SaveDefaultLanguageFile(bool force) {
         lines.append(QStringLiteral("String") + Tab + FormatInt(i) + Tab +
                      EscapeText(FileLineBreaks(QString::fromStdString(Appstrings.Strings(i)))));
     AddParameterStrings(MainParameters.get(), lines);
-    try {
-        const QByteArray bytes = fileContent(lines);
-        WriteFileContent(path, std::string_view(bytes.constData(), size_t(bytes.size())));
-    } catch (...) {
-        // No Data folder, no right to write there: the file stays missing until a later start.
-    }
+    const QByteArray bytes = fileContent(lines);
+    // No Data folder, no right to write there: the file stays missing until a later start.
+    (void)WriteFileContent(path, std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 void CollectComponentStrings(QObject* component, QStringList& lines, const QString& parentPath) {

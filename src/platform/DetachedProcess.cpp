@@ -1,5 +1,7 @@
 #include "DetachedProcess.h"
 
+#include "SystemError.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -45,7 +47,8 @@ void closeFrom(int first, int highest) {
 }
 
 // The middle process leaves our session and ends as soon as the program's process exists, so
-// that process is adopted by the system and we wait only for this short-lived one.
+// that process is adopted by the system and we wait only for this short-lived one. Its exit
+// status is the error number of its fork.
 [[noreturn]] void runMiddle(const TLaunch& launch) {
     ::setsid();
     const pid_t program = ::fork();
@@ -54,7 +57,7 @@ void closeFrom(int first, int highest) {
     ::_exit(program < 0 ? errno : 0);
 }
 
-int forkMiddle(const TLaunch& launch) {
+std::error_code forkMiddle(const TLaunch& launch) {
     // Blocked so that none of our signal handlers runs in the copies before they reset them.
     sigset_t all;
     sigset_t previous;
@@ -63,16 +66,16 @@ int forkMiddle(const TLaunch& launch) {
     const pid_t middle = ::fork();
     if (middle == 0)
         runMiddle(launch);
-    const int forkError = middle < 0 ? errno : 0;
+    const std::error_code forkError = middle < 0 ? LastSystemError() : std::error_code();
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (middle < 0)
+    if (forkError)
         return forkError;
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0) {
         if (errno != EINTR)
-            return errno;
+            return LastSystemError();
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : ECHILD;
+    return SystemError(WIFEXITED(status) ? WEXITSTATUS(status) : ECHILD);
 }
 
 // Owns the null device opened for the program's standard input.
@@ -93,12 +96,12 @@ private:
 
 } // namespace
 
-int StartDetached(const std::vector<std::string>& argv) {
+std::error_code StartDetached(const std::vector<std::string>& argv) {
     if (argv.empty())
-        return EINVAL;
+        return SystemError(EINVAL);
     const NullInput input;
     if (input.Fd() < 0)
-        return errno;
+        return LastSystemError();
     TLaunch launch;
     for (const std::string& arg : argv)
         launch.Args.push_back(const_cast<char*>(arg.c_str()));

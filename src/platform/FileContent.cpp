@@ -1,18 +1,20 @@
 #include "FileContent.h"
 
 #include "Paths.h"
+#include "SystemError.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what, const std::string& path, int error = errno) {
-    throw std::system_error(error, std::generic_category(), what + " " + path);
+// The failure of the system call that has just failed. A call that fails without saying why
+// (a write that stores nothing) still counts as a failure.
+FileError failure(const std::string& step, const std::string& path) {
+    return {SystemError(errno != 0 ? errno : EIO), step + " " + path};
 }
 
 // Owns one open descriptor.
@@ -36,62 +38,75 @@ private:
     int fd_;
 };
 
-void writeAll(int fd, std::string_view bytes, const std::string& path) {
+FileError writeAll(int fd, std::string_view bytes, const std::string& path) {
     while (!bytes.empty()) {
+        errno = 0;
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            fail("cannot write", path);
+            return failure("cannot write", path);
         bytes.remove_prefix(static_cast<size_t>(n));
     }
+    return {};
 }
 
-void writeDevice(const std::string& path, std::string_view bytes) {
+FileError writeDevice(const std::string& path, std::string_view bytes) {
     Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
     if (fd.get() < 0)
-        fail("cannot open", path);
-    writeAll(fd.get(), bytes, path);
+        return failure("cannot open", path);
+    return writeAll(fd.get(), bytes, path);
 }
 
-void writeInPlace(int fd, std::string_view bytes, const std::string& path) {
+FileError writeInPlace(int fd, std::string_view bytes, const std::string& path) {
     if (::ftruncate(fd, 0) != 0)
-        fail("cannot write", path);
-    writeAll(fd, bytes, path);
+        return failure("cannot write", path);
+    if (FileError error = writeAll(fd, bytes, path))
+        return error;
     if (::fsync(fd) != 0)
-        fail("cannot write", path);
+        return failure("cannot write", path);
+    return {};
+}
+
+// Writes the bytes to the new file and closes it; some file systems report a failed write only
+// when the file is synced or closed.
+FileError writeAndClose(Fd& fd, std::string_view bytes, const std::string& target) {
+    if (FileError error = writeAll(fd.get(), bytes, target))
+        return error;
+    if (::fsync(fd.get()) != 0)
+        return failure("cannot write", target);
+    if (::close(fd.release()) != 0)
+        return failure("cannot write", target);
+    return {};
 }
 
 // Writes the bytes to a new file beside the target and renames it over the target, so a failed
 // write never leaves a half-written file. The new file takes the owner, group and mode of the
-// file it replaces (old), or is private to the user when there is none. False, with nothing
-// changed, when the new file cannot be made or cannot take the old one's owner and group.
-bool replaceFile(const std::string& target, std::string_view bytes, const struct stat* old) {
+// file it replaces (old), or is private to the user when there is none. kept is set, with
+// nothing changed, when the new file cannot be made or cannot take the old one's owner and group.
+FileError replaceFile(const std::string& target, std::string_view bytes, const struct stat* old,
+                      bool& kept) {
+    kept = false;
     std::string temp = target + ".XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
-        if (old)
-            return false;
-        fail("cannot create", target);
+        if (!old)
+            return failure("cannot create", target);
+        kept = true;
+        return {};
     }
-    try {
-        if (old && (::fchown(fd.get(), old->st_uid, old->st_gid) != 0 ||
-                    ::fchmod(fd.get(), old->st_mode & 07777) != 0)) {
-            ::unlink(temp.c_str());
-            return false;
-        }
-        writeAll(fd.get(), bytes, target);
-        if (::fsync(fd.get()) != 0)
-            fail("cannot write", target);
-        if (::close(fd.release()) != 0)
-            fail("cannot write", target);
-        if (::rename(temp.c_str(), target.c_str()) != 0)
-            fail("cannot replace", target);
-    } catch (...) {
+    if (old && (::fchown(fd.get(), old->st_uid, old->st_gid) != 0 ||
+                ::fchmod(fd.get(), old->st_mode & 07777) != 0)) {
         ::unlink(temp.c_str());
-        throw;
+        kept = true;
+        return {};
     }
-    return true;
+    FileError error = writeAndClose(fd, bytes, target);
+    if (!error && ::rename(temp.c_str(), target.c_str()) != 0)
+        error = failure("cannot replace", target);
+    if (error)
+        ::unlink(temp.c_str());
+    return error;
 }
 
 // The file that a write to the path changes: the target of a link, else the path itself.
@@ -105,12 +120,12 @@ std::string resolved(const std::string& path) {
 
 } // namespace
 
-std::optional<std::string> ReadFileContent(const std::string& path) {
+std::pair<std::optional<std::string>, FileError> ReadFileContent(const std::string& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
-        fail("cannot open", path);
+            return {};
+        return {std::nullopt, failure("cannot open", path)};
     }
     std::string content;
     // Room for the whole of a regular file at once: growing a large text step by step copies
@@ -124,27 +139,28 @@ std::optional<std::string> ReadFileContent(const std::string& path) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            fail("cannot read", path);
+            return {std::nullopt, failure("cannot read", path)};
         if (n == 0)
-            return content;
+            return {std::move(content), FileError()};
         content.append(buffer, static_cast<size_t>(n));
     }
 }
 
-void WriteFileContent(const std::string& path, std::string_view bytes) {
+FileError WriteFileContent(const std::string& path, std::string_view bytes) {
     const std::string target = resolved(path);
     struct stat st {};
-    if (::stat(target.c_str(), &st) != 0) {
-        replaceFile(target, bytes, nullptr);
-        return;
-    }
+    bool kept = false;
+    if (::stat(target.c_str(), &st) != 0)
+        return replaceFile(target, bytes, nullptr, kept);
     if (!S_ISREG(st.st_mode))
         return writeDevice(target, bytes);
     // A file that the user made read-only, or that belongs to someone else, must not be
     // replaced behind its back just because its folder is writable.
     Fd inPlace(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (inPlace.get() < 0)
-        fail("cannot open", target);
-    if (!replaceFile(target, bytes, &st))
-        writeInPlace(inPlace.get(), bytes, target);
+        return failure("cannot open", target);
+    FileError error = replaceFile(target, bytes, &st, kept);
+    if (!error && kept)
+        error = writeInPlace(inPlace.get(), bytes, target);
+    return error;
 }

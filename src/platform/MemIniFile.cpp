@@ -5,7 +5,6 @@
 #include "StringUtils.h"
 
 #include <optional>
-#include <system_error>
 
 namespace {
 
@@ -50,12 +49,9 @@ std::optional<int32_t> parseIniInteger(std::string_view text) {
 MemIniFile::MemIniFile(std::string fileName, bool readFile) : fileName_(std::move(fileName)) {
     if (!readFile)
         return;
-    std::optional<std::string> content;
-    try {
-        content = ReadFileContent(fileName_);
-    } catch (const std::system_error& e) {
-        throw EFOpenError(e.what());
-    }
+    const auto [content, error] = ReadFileContent(fileName_);
+    if (error)
+        throw EFOpenError(error.Text());
     if (content)
         SetText(*content);
 }
@@ -117,11 +113,8 @@ std::string MemIniFile::GetText() const {
 }
 
 void MemIniFile::UpdateFile() {
-    try {
-        WriteFileContent(fileName_, GetText());
-    } catch (const std::system_error& e) {
-        throw EFCreateError(e.what());
-    }
+    if (const FileError error = WriteFileContent(fileName_, GetText()))
+        throw EFCreateError(error.Text());
 }
 
 const MemIniFile::Section* MemIniFile::findSection(std::string_view name) const {

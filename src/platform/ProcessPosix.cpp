@@ -1,6 +1,7 @@
 #include "Process.h"
 
 #include "ChildReaper.h"
+#include "SystemError.h"
 
 #include <cerrno>
 #include <csignal>
@@ -34,13 +35,13 @@ struct Pipe {
         closeFd(read);
         closeFd(write);
     }
-    int open() {
+    std::error_code open() {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
-            return errno;
+            return LastSystemError();
         read = fds[0];
         write = fds[1];
-        return 0;
+        return {};
     }
 };
 
@@ -57,7 +58,7 @@ public:
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    int configure(int input, int output) {
+    std::error_code configure(int input, int output) {
         int rc = posix_spawn_file_actions_adddup2(&actions_, input, STDIN_FILENO);
         if (rc == 0)
             rc = posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
@@ -68,7 +69,7 @@ public:
             rc = posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
         if (rc == 0)
             rc = configureAttributes();
-        return rc;
+        return SystemError(rc);
     }
 
     posix_spawn_file_actions_t* actions() { return &actions_; }
@@ -76,7 +77,8 @@ public:
 
 private:
     // Ignored signals survive exec, so the child gets every signal back at its default, with
-    // nothing blocked, in a new process group that a stop can address as a whole.
+    // nothing blocked, in a new process group that a stop can address as a whole. The spawn
+    // calls return their error number rather than setting errno.
     int configureAttributes() {
         sigset_t all;
         sigset_t none;
@@ -101,20 +103,20 @@ private:
 
 } // namespace
 
-Process Process::Start(const std::vector<std::string>& argv, int& error) {
+std::pair<Process, std::error_code> Process::Start(const std::vector<std::string>& argv) {
     ignoreSigpipe();
-    error = argv.empty() ? EINVAL : 0;
+    if (argv.empty())
+        return {Process(), SystemError(EINVAL)};
     Pipe output;
     Pipe input;
-    if (error == 0)
-        error = output.open();
-    if (error == 0)
+    std::error_code error = output.open();
+    if (!error)
         error = input.open();
     SpawnSetup setup;
-    if (error == 0)
+    if (!error)
         error = setup.configure(input.read, output.write);
-    if (error != 0)
-        return {};
+    if (error)
+        return {Process(), error};
 
     std::vector<char*> args;
     for (const std::string& arg : argv)
@@ -122,15 +124,16 @@ Process Process::Start(const std::vector<std::string>& argv, int& error) {
     args.push_back(nullptr);
 
     pid_t pid = -1;
-    error = posix_spawn(&pid, args[0], setup.actions(), setup.attr(), args.data(), environ);
-    if (error != 0)
-        return {};
+    error = SystemError(
+        posix_spawn(&pid, args[0], setup.actions(), setup.attr(), args.data(), environ));
+    if (error)
+        return {Process(), error};
 
     Process process;
     process.pid_ = pid;
     process.output_ = std::exchange(output.read, -1);
     process.input_ = std::exchange(input.write, -1);
-    return process;
+    return {std::move(process), std::error_code()};
 }
 
 Process::Process(Process&& other) noexcept
@@ -159,45 +162,44 @@ void Process::release(int groupSignal) noexcept {
     pid_ = -1;
 }
 
-ssize_t Process::Read(char* buffer, size_t size) {
+std::pair<size_t, std::error_code> Process::Read(char* buffer, size_t size) {
     for (;;) {
         const ssize_t n = ::read(output_, buffer, size);
-        if (n >= 0 || errno != EINTR)
-            return n;
+        if (n >= 0)
+            return {static_cast<size_t>(n), std::error_code()};
+        if (errno != EINTR)
+            return {0, LastSystemError()};
     }
 }
 
-int Process::SignalGroup(int signal) {
+std::error_code Process::SignalGroup(int signal) {
     if (pid_ <= 0)
-        return ESRCH;
-    return ::kill(-pid_, signal) == 0 ? 0 : errno;
+        return SystemError(ESRCH);
+    return ::kill(-pid_, signal) == 0 ? std::error_code() : LastSystemError();
 }
 
-int Process::Signal(int signal) {
+std::error_code Process::Signal(int signal) {
     if (pid_ <= 0)
-        return ESRCH;
-    return ::kill(pid_, signal) == 0 ? 0 : errno;
+        return SystemError(ESRCH);
+    return ::kill(pid_, signal) == 0 ? std::error_code() : LastSystemError();
 }
 
-bool Process::Wait(std::uint32_t& exitCode) {
+std::pair<std::uint32_t, std::error_code> Process::Wait() {
     if (pid_ <= 0)
-        return false;
+        return {0, SystemError(ECHILD)};
     int status = 0;
     pid_t done;
     while ((done = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
     }
-    if (done != pid_) {
-        pid_ = -1; // nothing left to reap
-        return false;
-    }
-    pid_ = -1;
+    const std::error_code error = done == pid_ ? std::error_code() : LastSystemError();
+    pid_ = -1; // reaped, or nothing left to reap
+    if (error)
+        return {0, error};
     if (WIFEXITED(status))
-        exitCode = static_cast<std::uint32_t>(WEXITSTATUS(status));
-    else if (WIFSIGNALED(status))
-        exitCode = 128u + static_cast<std::uint32_t>(WTERMSIG(status));
-    else
-        return false;
-    return true;
+        return {static_cast<std::uint32_t>(WEXITSTATUS(status)), std::error_code()};
+    if (WIFSIGNALED(status))
+        return {128u + static_cast<std::uint32_t>(WTERMSIG(status)), std::error_code()};
+    return {0, SystemError(ECHILD)};
 }
 
 void Process::ReapInBackground(int groupSignal) noexcept {

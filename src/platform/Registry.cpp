@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstdio>
 #include <fcntl.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -109,12 +108,8 @@ void Registry::loadRoot() {
         return;
     loaded_ = true;
     keys_.clear();
-    std::optional<std::string> content;
-    try {
-        content = ReadFileContent(rootFile());
-    } catch (const std::system_error&) {
-        return; // an unreadable root has no keys
-    }
+    // An unreadable root has no keys, as a missing one has none.
+    const std::optional<std::string> content = ReadFileContent(rootFile()).first;
     if (!content)
         return;
     const std::string prefix = rootName();
@@ -160,11 +155,8 @@ void Registry::saveRoot() const {
         text += "\n";
     }
     ForceDirectories(ExtractFileDir(rootFile()));
-    try {
-        WriteFileContent(rootFile(), text);
-    } catch (const std::system_error& e) {
-        throw ERegistryException(std::string("Failed to write the registry: ") + e.what());
-    }
+    if (const FileError error = WriteFileContent(rootFile(), text))
+        throw ERegistryException("Failed to write the registry: " + error.Text());
 }
 
 bool Registry::canWriteRoot() const {

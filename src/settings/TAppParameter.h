@@ -2,6 +2,7 @@
 
 #include "Variant.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,9 @@ enum TParameterStorage : int32_t {
     stCurrentUserRegistry = 6,
     stNone = 7,
 };
+
+// The settings files are the storage codes from stProgramIni to stUserDocumentsIni.
+inline constexpr size_t IniFileCount = stUserDocumentsIni + 1;
 
 // One typed parameter. A store owns it from the moment it is added.
 struct TAppParameter {

@@ -49,8 +49,8 @@ public:
     std::string Company;
     std::string Application;
     int32_t LastID = -1;
-    // Full paths of the settings files, indexed by storage codes 0 to 4.
-    std::array<std::string, 5> IniFileNames;
+    // Full paths of the settings files, indexed by their storage codes.
+    std::array<std::string, IniFileCount> IniFileNames;
     std::string RegistryKey;
     std::vector<std::string> InputFiles;
     std::vector<std::string> HelpLabels;

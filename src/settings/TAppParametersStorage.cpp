@@ -4,13 +4,20 @@
 #include "MemIniFile.h"
 #include "Paths.h"
 #include "Registry.h"
-#include "StringUtils.h"
+#include "TValueCodec.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
-using IniFiles = std::array<std::unique_ptr<MemIniFile>, 5>;
+using IniFiles = std::array<std::unique_ptr<MemIniFile>, IniFileCount>;
+
+// The settings files are opened (and read) in this order and released, which writes them, in
+// the reverse one.
+constexpr TParameterStorage IniFileOrder[IniFileCount] = {
+    stProgramIni, stCommonAppDataIni, stUserAppDataIni, stCommonDocumentsIni, stUserDocumentsIni,
+};
 
 bool inIniFile(int32_t storage) {
     return storage >= stProgramIni && storage <= stUserDocumentsIni;
@@ -20,17 +27,16 @@ bool inRegistry(int32_t storage) {
     return storage == stLocalMachineRegistry || storage == stCurrentUserRegistry;
 }
 
-IniFiles openIniFiles(const std::array<std::string, 5>& names) {
+IniFiles openIniFiles(const std::array<std::string, IniFileCount>& names) {
     IniFiles files;
-    for (const int32_t storage : {0, 1, 3, 2, 4})
+    for (const TParameterStorage storage : IniFileOrder)
         files[storage] = TAppParameters::OpenIniFile(names[storage]);
     return files;
 }
 
-// The files are released in a fixed order, which is the order in which they are written.
 void releaseIniFiles(IniFiles& files) {
-    for (const int32_t storage : {4, 2, 3, 1, 0})
-        files[storage].reset();
+    for (auto storage = std::rbegin(IniFileOrder); storage != std::rend(IniFileOrder); ++storage)
+        files[*storage].reset();
 }
 
 // Releases the files in their order on every way out, an exception included.
@@ -39,100 +45,32 @@ struct IniFilesGuard {
     ~IniFilesGuard() { releaseIniFiles(files); }
 };
 
-std::string floatText(const std::string& text) {
-    return StringReplaceAll(text, ",", ".");
-}
-
 void loadFromIni(TAppParameter& record, const MemIniFile& ini) {
-    const std::string& section = record.Section;
-    const std::string& name = record.Name;
-    switch (record.ValueType) {
-    case varDouble: {
-        const std::string text = ini.ReadString(section, name, "");
-        if (!text.empty())
-            record.Value = CLocaleAtof(text);
-        break;
-    }
-    case varBoolean:
-        record.Value = ini.ReadBool(section, name, record.Value.AsBoolean());
-        break;
-    case varShortInt:
-        break;
-    case varString:
-        record.Value = ini.ReadString(section, name, record.Value.AsString());
-        break;
-    default:
-        record.Value = ini.ReadInteger(section, name, record.Value.AsInteger());
-        break;
-    }
+    if (const auto load = ValueCodecOf(record.ValueType).LoadIni)
+        load(record, ini);
 }
 
 void saveToIni(const TAppParameter& record, MemIniFile& ini) {
-    const std::string& section = record.Section;
-    const std::string& name = record.Name;
-    switch (record.ValueType) {
-    case varDouble:
-        ini.WriteString(section, name, floatText(record.Value.AsString()));
-        break;
-    case varBoolean:
-        ini.WriteBool(section, name, record.Value.AsBoolean());
-        break;
-    case varShortInt:
+    const auto save = ValueCodecOf(record.ValueType).SaveIni;
+    if (!save)
         return;
-    case varString:
-        ini.WriteString(section, name, record.Value.AsString());
-        break;
-    default:
-        ini.WriteInteger(section, name, record.Value.AsInteger());
-        break;
-    }
+    save(record, ini);
     ini.SetAutoSave(true);
 }
 
 void loadFromRegistry(TAppParameter& record, Registry& registry, const std::string& key) {
     if (!registry.OpenKeyReadOnly(key) || !registry.ValueExists(record.Name))
         return;
-    switch (record.ValueType) {
-    case varDouble: {
-        const std::string text = registry.ReadString(record.Name);
-        if (!text.empty())
-            record.Value = CLocaleAtof(text);
-        break;
-    }
-    case varBoolean:
-        record.Value = registry.ReadBool(record.Name);
-        break;
-    case varShortInt:
-        break;
-    case varString:
-        record.Value = registry.ReadString(record.Name);
-        break;
-    default:
-        record.Value = registry.ReadInteger(record.Name);
-        break;
-    }
+    if (const auto load = ValueCodecOf(record.ValueType).LoadRegistry)
+        load(record, registry);
     registry.CloseKey();
 }
 
 void saveToRegistry(const TAppParameter& record, Registry& registry, const std::string& key) {
     if (!registry.OpenKey(key, true))
         return;
-    switch (record.ValueType) {
-    case varString:
-        registry.WriteString(record.Name, record.Value.AsString());
-        break;
-    case varBoolean:
-        registry.WriteInteger(record.Name, record.Value.AsInteger() != 0 ? 1 : 0);
-        break;
-    case varDouble:
-        registry.WriteString(record.Name, floatText(FloatToStr(record.Value.AsDouble())));
-        break;
-    case varShortInt:
-        break;
-    default:
-        registry.WriteInteger(record.Name, record.Value.AsInteger());
-        break;
-    }
+    if (const auto save = ValueCodecOf(record.ValueType).SaveRegistry)
+        save(record, registry);
     registry.CloseKey();
 }
 

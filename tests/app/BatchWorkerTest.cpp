@@ -36,7 +36,7 @@ struct TRowSpec {
 
 // What the fake tool does in one job, by the job's number.
 struct TJobScript {
-    int Rc = 0;
+    TTranscodeResult Rc = trDone;
     // The percents it reports, in order.
     std::vector<int> Ticks;
     // The user's cancel after this many reports.
@@ -201,8 +201,8 @@ public:
         return found->second;
     }
 
-    int Transcode(const std::string& source, const std::string& outputFolder, int profileIndex,
-                  std::vector<std::string>& results) override {
+    TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
+                               int profileIndex, std::vector<std::string>& results) override {
         const int job = static_cast<int>(Jobs.size());
         std::string run = source + " -> " + outputFolder + " with " + std::to_string(profileIndex);
         const auto found = FCase.Scripts.find(job);
@@ -350,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
                    .Profiles = MovieAndMail,
                    .Sources = {"/in/a.mov", "/in/b.mov"},
                    .CommandLine = true,
-                   .Scripts = {{0, {.Rc = 1, .Results = {"a.mail"}}}, {1, {.Results = {"b.mail"}}}},
+                   .Scripts = {{0, {.Rc = trScriptFailed, .Results = {"a.mail"}}},
+                               {1, {.Results = {"b.mail"}}}},
                    .Answers = {IDYES},
                    .Jobs = {"/in/a.mov -> /in with 2", "/in/b.mov -> /in with 2"},
                    .Messages = {"start 0 0 0", "start 1 0 1", "progress 100", "changed",
@@ -363,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .Profiles = MovieAndMail,
                    .Sources = {"/in/a.mov", "/in/b.mov"},
                    .CommandLine = true,
-                   .Scripts = {{0, {.Results = {"a.mp4"}}}, {1, {.Rc = 1}}},
+                   .Scripts = {{0, {.Results = {"a.mp4"}}}, {1, {.Rc = trScriptFailed}}},
                    .Answers = {IDNO},
                    .Jobs = {"/in/a.mov -> /in with 0", "/in/b.mov -> /in with 0"},
                    .Messages = {"start 0 0 0", "progress 100", "changed", "start 1 0 1", "done"},
@@ -378,7 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
                    .Sources = {"/in/a.mov", "/in/b.mov", "/in/c.mov"},
                    .Hidden = true,
                    .CommandLine = true,
-                   .Scripts = {{0, {.Rc = -1}}, {1, {.Rc = 1}}, {2, {.Results = {"c.mp4"}}}},
+                   .Scripts = {{0, {.Rc = trNotRun}},
+                               {1, {.Rc = trScriptFailed}},
+                               {2, {.Results = {"c.mp4"}}}},
                    .Jobs = {"/in/a.mov -> /in with 0", "/in/b.mov -> /in with 0",
                             "/in/c.mov -> /in with 0"},
                    .Messages = {"start 0 0 0", "start 1 0 1", "start 2 0 2", "progress 100",

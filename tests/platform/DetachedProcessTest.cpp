@@ -51,7 +51,8 @@ TEST(DetachedProcessTest, RunsOnItsOwnWithNothingOfOurs) {
     int stray[2];
     ASSERT_EQ(::pipe(stray), 0);
 
-    ASSERT_EQ(StartDetached({"/bin/sh", "-c", RecordingScript, Helper, dir.str()}), 0);
+    ASSERT_EQ(StartDetached({"/bin/sh", "-c", RecordingScript, Helper, dir.str()}),
+              std::error_code());
     // Back while the program still waits, and nothing left to wait for.
     EXPECT_FALSE(fs::exists(dir.path() / "done"));
     EXPECT_TRUE(noChildOfOurs());
@@ -72,9 +73,9 @@ TEST(DetachedProcessTest, RunsOnItsOwnWithNothingOfOurs) {
 }
 
 TEST(DetachedProcessTest, OnlyAFailureBeforeTheStartIsReported) {
-    EXPECT_EQ(StartDetached({}), EINVAL);
+    EXPECT_EQ(StartDetached({}), std::errc::invalid_argument);
     // A program that cannot be executed fails in the detached process, not here.
-    EXPECT_EQ(StartDetached({"/no/such/program"}), 0);
+    EXPECT_EQ(StartDetached({"/no/such/program"}), std::error_code());
     EXPECT_TRUE(noChildOfOurs());
 }
 
@@ -85,7 +86,7 @@ TEST(DetachedProcessTest, EveryArgumentArrivesAsItIs) {
     const std::vector<std::string> argv = {KORVEX_ARG_RECORDER,  "a b", "\"q\" 'q'",
                                            "$HOME `id` \\",      "-x",  "line\nbreak",
                                            "\xff\xfe not utf-8", ""};
-    ASSERT_EQ(StartDetached(argv), 0);
+    ASSERT_EQ(StartDetached(argv), std::error_code());
     const auto calls = testsupport::WaitForRecordedCalls(record, 1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].argv, argv);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -131,17 +133,31 @@ TEST(MemIniFileTest, WritesOnReleaseOnlyWithBothMarks) {
     EXPECT_FALSE(back.Modified());
 }
 
+// The text of the failure that the call raises, which start-up shows the user as it stands.
+template <typename Failure, typename Call> std::string failureText(Call call) {
+    try {
+        call();
+    } catch (const Failure& e) {
+        return e.what();
+    }
+    return "no failure";
+}
+
 TEST(MemIniFileTest, ReadFailuresOtherThanEncodingAreOpenErrors) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "folder.ini");
-    EXPECT_THROW(MemIniFile((dir.path() / "folder.ini").string()), EFOpenError);
+    const std::string folder = (dir.path() / "folder.ini").string();
+    EXPECT_EQ(failureText<EFOpenError>([&] { MemIniFile ini(folder); }),
+              "cannot read " + folder + ": " + std::strerror(EISDIR));
     // The null device reads as empty and swallows writes.
     MemIniFile null("/dev/null");
     null.WriteString("S", "k", "v");
     EXPECT_NO_THROW(null.UpdateFile());
-    MemIniFile blocked((dir.path() / "missing" / "s.ini").string());
+    const std::string missing = (dir.path() / "missing" / "s.ini").string();
+    MemIniFile blocked(missing);
     blocked.WriteString("S", "k", "v");
-    EXPECT_THROW(blocked.UpdateFile(), EFCreateError);
+    EXPECT_EQ(failureText<EFCreateError>([&] { blocked.UpdateFile(); }),
+              "cannot create " + missing + ": " + std::strerror(ENOENT));
 }
 
 TEST(MemIniFileTest, WritingThroughALinkKeepsTheLinkAndThePermissions) {

@@ -22,9 +22,13 @@ const std::string Helper = KORVEX_PROCESS_HELPER;
 std::string readAll(Process& child) {
     std::string out;
     char buffer[256];
-    for (ssize_t n; (n = child.Read(buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<size_t>(n));
-    return out;
+    for (;;) {
+        const auto [n, error] = child.Read(buffer, sizeof buffer);
+        EXPECT_FALSE(error) << error.message();
+        if (n == 0 || error)
+            return out;
+        out.append(buffer, n);
+    }
 }
 
 struct Outcome {
@@ -33,12 +37,13 @@ struct Outcome {
 };
 
 Outcome run(const std::vector<std::string>& argv) {
-    int error = -1;
-    Process child = Process::Start(argv, error);
-    EXPECT_EQ(error, 0);
+    auto [child, error] = Process::Start(argv);
+    EXPECT_EQ(error, std::error_code());
     Outcome outcome;
     outcome.output = readAll(child);
-    EXPECT_TRUE(child.Wait(outcome.exitCode));
+    const auto [code, waitError] = child.Wait();
+    EXPECT_EQ(waitError, std::error_code());
+    outcome.exitCode = code;
     EXPECT_FALSE(child.Running());
     return outcome;
 }
@@ -68,12 +73,16 @@ TEST(ProcessTest, MixesStandardOutputAndErrorInOnePipe) {
 }
 
 TEST(ProcessTest, MissingProgramIsAnErrorValue) {
-    int error = 0;
-    Process child = Process::Start({"/nonexistent/tool", "x"}, error);
-    EXPECT_EQ(error, ENOENT);
+    auto [child, error] = Process::Start({"/nonexistent/tool", "x"});
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
     EXPECT_FALSE(child.Running());
-    Process none = Process::Start({}, error);
-    EXPECT_EQ(error, EINVAL);
+    // An empty Process reports errors too, and none of its calls touches another process.
+    char buffer[8];
+    EXPECT_EQ(child.Read(buffer, sizeof buffer).second, std::errc::bad_file_descriptor);
+    EXPECT_EQ(child.Signal(SIGTERM), std::errc::no_such_process);
+    EXPECT_EQ(child.SignalGroup(SIGTERM), std::errc::no_such_process);
+    EXPECT_EQ(child.Wait().second, std::errc::no_child_process);
+    EXPECT_EQ(Process::Start({}).second, std::errc::invalid_argument);
 }
 
 TEST(ProcessTest, ChildInheritsOnlyItsThreeDescriptors) {
@@ -91,15 +100,13 @@ TEST(ProcessTest, ChildLeadsItsOwnGroupWithDefaultSignals) {
     EXPECT_EQ(outcome.exitCode, 128u + SIGINT);
     ::signal(SIGINT, SIG_DFL);
 
-    int error = 0;
-    Process child = Process::Start({"/bin/sh", "-c", "ps -o pgid= -p $$"}, error);
+    auto [child, error] = Process::Start({"/bin/sh", "-c", "ps -o pgid= -p $$"});
     const pid_t pid = child.Pid();
     EXPECT_EQ(std::stol(readAll(child)), pid);
 }
 
 TEST(ProcessTest, MovingTransfersTheChild) {
-    int error = 0;
-    Process first = Process::Start({Helper, "stdout", "moved"}, error);
+    Process first = Process::Start({Helper, "stdout", "moved"}).first;
     const pid_t pid = first.Pid();
     Process second = std::move(first);
     EXPECT_FALSE(first.Running());
@@ -107,24 +114,20 @@ TEST(ProcessTest, MovingTransfersTheChild) {
     Process third;
     third = std::move(second);
     EXPECT_EQ(readAll(third), "moved");
-    std::uint32_t code = 1;
-    EXPECT_TRUE(third.Wait(code));
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(third.Wait(), std::make_pair(0u, std::error_code()));
 }
 
 TEST(ProcessTest, AbandonedChildIsReapedWithoutZombie) {
     pid_t pid = 0;
     {
-        int error = 0;
-        Process child = Process::Start({"/bin/sh", "-c", "sleep 0.2"}, error);
+        Process child = Process::Start({"/bin/sh", "-c", "sleep 0.2"}).first;
         pid = child.Pid();
     }
     EXPECT_TRUE(vanishes(pid));
 
-    int error = 0;
-    Process child = Process::Start({"/bin/sh", "-c", "sleep 30"}, error);
+    Process child = Process::Start({"/bin/sh", "-c", "sleep 30"}).first;
     pid = child.Pid();
-    EXPECT_EQ(child.SignalGroup(SIGTERM), 0);
+    EXPECT_EQ(child.SignalGroup(SIGTERM), std::error_code());
     child.ReapInBackground();
     EXPECT_FALSE(child.Running());
     EXPECT_TRUE(vanishes(pid));
@@ -140,18 +143,16 @@ const std::vector<std::string> Stubborn = {"/bin/sh", "-c",
                                            "trap '' TERM; echo ready; sleep 30; :"};
 
 Process startStubborn() {
-    int error = 0;
-    Process child = Process::Start(Stubborn, error);
+    Process child = Process::Start(Stubborn).first;
     char buffer[16];
-    if (child.Running() && child.Read(buffer, sizeof buffer) <= 0)
+    if (child.Running() && child.Read(buffer, sizeof buffer).first == 0)
         ADD_FAILURE() << "the stubborn child said nothing";
     return child;
 }
 
 // Gives up a child that ends at once and waits until it is reaped.
 bool reapsAQuickChild() {
-    int error = 0;
-    Process quick = Process::Start({"/bin/sh", "-c", "exit 0"}, error);
+    Process quick = Process::Start({"/bin/sh", "-c", "exit 0"}).first;
     const pid_t pid = quick.Pid();
     quick.ReapInBackground();
     return vanishes(pid);
@@ -182,8 +183,7 @@ TEST(ProcessTest, ChildrenThatIgnoreTheStopHoldNoThreadEach) {
 enum : int { Reaped = 0, LimitDoesNotBite = 3, LeftUnreaped = 4 };
 
 int giveUpChildrenWithoutThreads() {
-    int error = 0;
-    Process ending = Process::Start({"/bin/sh", "-c", "sleep 0.2"}, error);
+    Process ending = Process::Start({"/bin/sh", "-c", "sleep 0.2"}).first;
     Process stubborn = startStubborn();
     if (!ending.Running() || !stubborn.Running())
         return LeftUnreaped;
@@ -207,7 +207,7 @@ int giveUpChildrenWithoutThreads() {
 
     // The next hand-over, with threads possible again, takes the children left over along.
     ::kill(stubbornPid, SIGKILL);
-    { Process later = Process::Start({"/bin/sh", "-c", "exit 0"}, error); }
+    { Process later = Process::Start({"/bin/sh", "-c", "exit 0"}).first; }
     return vanishes(endingPid) && vanishes(stubbornPid) ? Reaped : LeftUnreaped;
 }
 
@@ -225,11 +225,9 @@ TEST(ProcessTest, NoThreadForTheReaperIsNoCrash) {
 }
 
 TEST(ProcessTest, WritingToAClosedPipeDoesNotKillTheProgram) {
-    int error = 0;
-    Process child = Process::Start({Helper, "exit", "0"}, error);
-    std::uint32_t code = 0;
+    Process child = Process::Start({Helper, "exit", "0"}).first;
     readAll(child);
-    EXPECT_TRUE(child.Wait(code));
+    EXPECT_EQ(child.Wait().second, std::error_code());
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]);

@@ -159,6 +159,32 @@ TEST_F(StorageTest, FileThatIsNotUtf8IsMovedAsideAndReplacedByAnEmptyOne) {
     EXPECT_EQ(readFile(program.string() + ".bad"), "[General]\nx=\xFF\n");
 }
 
+// Two storage codes whose settings files have one path: each object read the file before
+// either wrote it, so the file keeps the values of the one released, and written, last.
+TEST_F(StorageTest, FilesAreWrittenInTheirReleaseOrder) {
+    struct Case {
+        TParameterStorage first;
+        TParameterStorage last;
+    };
+    const Case cases[] = {
+        {stUserDocumentsIni, stCommonDocumentsIni},
+        {stCommonDocumentsIni, stUserAppDataIni},
+        {stUserAppDataIni, stCommonAppDataIni},
+        {stCommonAppDataIni, stProgramIni},
+    };
+    for (const Case& c : cases) {
+        const std::string shared =
+            dir.str() + "/shared-" + std::to_string(c.first) + std::to_string(c.last) + ".ini";
+        auto set = store();
+        set->IniFileNames[c.first] = shared;
+        set->IniFileNames[c.last] = shared;
+        add(*set, "First", c.first, varInteger, int32_t{1});
+        add(*set, "Last", c.last, varInteger, int32_t{2});
+        set->Save();
+        EXPECT_EQ(readFile(shared), bom + "[General]\nLast=2\n\n") << c.first << " " << c.last;
+    }
+}
+
 TEST_F(StorageTest, ValueThatCannotBeConvertedIsSkipped) {
     auto set = store();
     const int32_t width = add(*set, "Width", stUserAppDataIni, varInteger, int32_t{-1});

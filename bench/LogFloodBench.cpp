@@ -4,7 +4,7 @@
 #include "Appstrings.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
-#include "MainWindowMessages.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "Paths.h"
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     Form1 = form;
     Form2 = new TForm2(form);
     TDropFiles drop{{QStringLiteral("/dev/null")}};
-    SendMessage(form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+    SendMessage(form, PackDropFiles(&drop));
     form->ListViewPresets->SetItemChecked(0, true);
     form->Edit1->setText(QString::fromStdString(TempFolder()));
 

@@ -30,10 +30,10 @@ void SetAboutTexts(TForm4& box) {
     box.LabelTitle->setText(Q("Ostrel Trancoder " + GetVersionText(true)));
     const char* holder =
         LanguageCode == "RU" ? ProductInfo::RightsHolderCyrillic : ProductInfo::RightsHolderLatin;
-    box.LabelCopyRight->setText(Q(Appstrings.Strings(26) + holder));
-    box.WebLabel1->setText(Q(Appstrings.Strings(27) + ProductInfo::WebHost));
-    box.WebLabelForum->setText(Q(Appstrings.Strings(28)));
-    box.WebLabelDonations->setText(Q(Appstrings.Strings(29)));
+    box.LabelCopyRight->setText(Q(Appstrings.Strings(TAppText::RightsHolderPrefix) + holder));
+    box.WebLabel1->setText(Q(Appstrings.Strings(TAppText::WebSitePrefix) + ProductInfo::WebHost));
+    box.WebLabelForum->setText(Q(Appstrings.Strings(TAppText::SupportForumCaption)));
+    box.WebLabelDonations->setText(Q(Appstrings.Strings(TAppText::DonationsCaption)));
     box.AutoSizeLabels();
 }
 

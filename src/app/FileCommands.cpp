@@ -98,7 +98,8 @@ void TForm1::ShowFileInfo(const QString& file) {
     }
     const std::string rule(80, '-');
     Form2->AddLine(rule);
-    Form2->AddLine(FormatFileMessage(Appstrings.Strings(8), file.toStdString()));
+    Form2->AddLine(
+        FormatFileMessage(Appstrings.Strings(TAppText::FileInfoHeader), file.toStdString()));
     Form2->AddLine(rule);
     Form2->AddText(text);
     CheckBoxWindow->setChecked(true);

@@ -1,9 +1,12 @@
 #include "KorvexUnit1.h"
 
 #include "ActionLink.h"
+#include "BatchWorker.h"
 #include "FormDesign.h"
 #include "KorvexUnit2.h"
+#include "MainWindowBatchLink.h"
 #include "OpenDialog.h"
+#include "TranscoderJobs.h"
 #include "Windowtools.h"
 
 TForm1* Form1 = nullptr;

@@ -2,28 +2,25 @@
 
 #include "FormBase.h"
 #include "MouseWheelHook.h"
-#include "OutputDecoder.h"
 #include "ReadyFiles.h"
 #include "Transcoder.h"
 #include "TranscoderCallBack.h"
 #include "ui_KorvexUnit1.h"
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <sys/types.h>
-#include <thread>
-#include <vector>
 
 class QCloseEvent;
 class QMouseEvent;
 class QProgressBar;
 class QResizeEvent;
 class QShowEvent;
+class TBatchWorker;
+class TMainWindowBatchLink;
 class TOpenDialog;
 class TTaskbar;
+class TTranscoderJobs;
 
 // The main window: sources, profiles, the start button with the progress bars, results and the
 // after-all choice, in the numbered steps of its labels.
@@ -42,6 +39,7 @@ public:
     TOpenDialog* OpenDialog1;
     QObject* ApplicationEvents1;
 
+    // The job runner's callbacks, on the worker thread: the batch takes them.
     bool ReportProgress(int percent) override;
     void ReportOutput(std::string text) override;
     void Dispatch(TMessage& message) override;
@@ -135,25 +133,11 @@ protected:
 private:
     void CreateNonVisualComponents();
 
-    // What the worker reads of one profile row and of one source row with the output folder.
-    struct TProfileRow {
-        bool Exists = false;
-        bool Checked = false;
-        int Row = -1;
-        int ProfileIndex = -1;
-        std::string Caption;
-    };
-    struct TSourceRow {
-        bool Exists = false;
-        std::string Source;
-        bool UseFolder = false;
-        std::string Folder;
-    };
-
     // Constructor steps after the design is built, in their order.
     void ConstructMainWindow();
     void InitialiseFields();
     void CreateTranscoder();
+    void CreateBatchWorker();
     void LoadProfiles();
     void BuildProfileList();
     void AddProfileItem(int profileIndex, int groupId);
@@ -169,29 +153,15 @@ private:
     void ConnectHandlers();
     void CreateTaskbar();
     void DestroyMainWindow();
+    void DestroyBatchWorker();
     void ShowCommandLineHelp(QWidget* form);
     void ShowAfterAllChoice();
     static void SetPanelHeight(QWidget* panel, int height);
 
-    // Batch worker.
+    // Batch.
     bool CheckOutputFolder();
     void StartBatch();
-    void JoinWorker();
-    void StopWorker();
-    // Waits for the tools that a termination signal stopped; those that do not end are killed.
-    void EndStoppedTools();
-    bool IsCommandLineBatch() const;
-    void ProcessThreadProc();
-    void ProcessAll();
-    bool RunJob(int job, int row, int file, const TProfileRow& profile, const TSourceRow& source,
-                int& profileStart, int& batchStart);
-    bool AskAfterFailedJob(const std::string& source, const std::string& caption);
-    void PostProfileMail(int profileStart);
-    int ReadyFilesCount();
-    // The first ticked row from row on. The list cannot change while a batch runs, so the rows
-    // without a tick are passed over in the same visit to the GUI thread.
-    TProfileRow ReadTickedProfileRow(int row);
-    TSourceRow ReadSourceRow(int row);
+    void PassOnExitCode();
     void WMStartOrQuit(TMessage& message);
     void WMJobErrorPrompt(TMessage& message);
 
@@ -229,37 +199,25 @@ private:
     // After-all choice.
     void RunAfterAllAction();
 
-    std::atomic<bool> StopRequested{false};
+    // GUI thread only, as every field here: the batch's own state is in FBatch.
+    // No batch runs: set at the end of start-up and by the end-of-batch message, cleared by the
+    // click that starts a batch. The start button cancels while it is false, whatever its caption.
     bool IsIdle = false;
-    int JobPasses = 0;
-    int PassIndex = 0;
-    int LastProgress = 0;
     int CheckedProfileCount = 0;
     QPoint DragStartPoint;
     std::unique_ptr<TReadyFiles> ReadyFiles;
     double JobStartTime = 0;
-    double TotalStartTime = 0;
     QString CurrentProfileTitle;
     QString CurrentFileName;
 
     TTaskbar* Taskbar1 = nullptr;
     // The job runner, owned here and reached through the global pointer.
     std::unique_ptr<TTranscoder> FTranscoder;
-    std::thread FWorker;
-    std::atomic<bool> FWorkerEnded{true};
-    // Worker only: the tool's output between two chunks.
-    TOutputDecoder FOutputDecoder;
+    // The batch with what it reads and where it reports, released before what they refer to.
+    std::unique_ptr<TTranscoderJobs> FJobs;
+    std::unique_ptr<TMainWindowBatchLink> FBatchLink;
+    std::unique_ptr<TBatchWorker> FBatch;
     bool FDragPending = false;
-    // Written by the GUI thread when a termination signal came, read by the worker: no question
-    // is asked any more, since the program is ending.
-    std::atomic<bool> FTerminating{false};
-    // Written by the worker, read by the GUI thread after the batch: a job failed or could not
-    // run.
-    std::atomic<bool> FBatchFailed{false};
-    // GUI thread: the process groups of the tools that a termination signal stopped.
-    std::vector<pid_t> FStoppedGroups;
-    // How long a stopped tool may take to finish its output file before it is killed.
-    static constexpr std::chrono::seconds ToolStopGrace{5};
 };
 
 extern TForm1* Form1;

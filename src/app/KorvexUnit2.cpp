@@ -3,6 +3,7 @@
 #include "FormDesign.h"
 #include "KorvexUnit1.h"
 #include "MemoLines.h"
+#include "Messages.h"
 #include "Windowtools.h"
 
 #include <QTimer>
@@ -67,7 +68,7 @@ void TForm2::AddLine(const std::string& text) {
     // The first message posted after the buffer filled moves all of it, so a further message
     // would find nothing; posting none keeps a flooding tool from starving the GUI's timers.
     if (!drainPending)
-        PostMessage(this, WM_LOG_ADD_LINE, 0, 0);
+        PostMessage(this, PackLogAddLine());
 }
 
 void TForm2::AddText(const std::string& text) {
@@ -79,7 +80,7 @@ void TForm2::AddText(const std::string& text) {
         FPendingStartsLine = false;
     FPendingText += text;
     if (!drainPending)
-        PostMessage(this, WM_LOG_ADD_TEXT, 0, 0);
+        PostMessage(this, PackLogAddText());
 }
 
 // At most this much pending text is moved into the memo per message, so that a tool that
@@ -119,7 +120,7 @@ std::string TForm2::TakePendingText(bool& asLines) {
         FPendingText.erase(0, end);
         FDrainContinues = true;
         // The buffer stays filled, so no append posts; this message moves the next slice.
-        PostMessage(this, WM_LOG_ADD_TEXT, 0, 0);
+        PostMessage(this, PackLogAddText());
     }
     return taken;
 }

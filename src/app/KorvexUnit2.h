@@ -11,10 +11,6 @@
 
 class QTimer;
 
-// The log window's own messages; the main window uses the same numbers for others.
-inline constexpr UINT WM_LOG_ADD_LINE = WM_USER + 1;
-inline constexpr UINT WM_LOG_ADD_TEXT = WM_USER + 2;
-
 // The log window: the tools' console output and the program's headers. Any thread may append;
 // the text waits in a pending buffer under the window's lock until the GUI thread moves all of
 // it into the memo.

@@ -30,7 +30,13 @@ QString Q(const std::string& text) {
 QString RightsHolderLine() {
     const char* holder =
         LanguageCode == "RU" ? ProductInfo::RightsHolderCyrillic : ProductInfo::RightsHolderLatin;
-    return Q(Appstrings.Strings(26)) + QString::fromUtf8(holder);
+    return Q(Appstrings.Strings(TAppText::RightsHolderPrefix)) + QString::fromUtf8(holder);
+}
+
+// The message-table entry of the usage text's label i: the labels stand in the table in the
+// order of the parameter set's help labels, from the first label on.
+TAppText UsageLabel(size_t i) {
+    return static_cast<TAppText>(static_cast<int>(TAppText::LabelOptions) + static_cast<int>(i));
 }
 
 // The product, its rights holder and address, then the usage text with the labels of the
@@ -40,11 +46,11 @@ void FillCommandLineHelp(TForm3& help) {
     AddMemoLines(help.Memo1, QString::fromUtf8(ProductInfo::ProductName));
     AddMemoLines(help.Memo1, RightsHolderLine());
     AddMemoLines(help.Memo1, QString::fromUtf8(ProductInfo::WebSiteUrl) + QLatin1Char('\n'));
-    AddMemoLines(help.Memo1, Q(Appstrings.Strings(10)));
-    AddMemoLines(help.Memo1, Q(Appstrings.Strings(11)));
+    AddMemoLines(help.Memo1, Q(Appstrings.Strings(TAppText::CommandLineHelp)));
+    AddMemoLines(help.Memo1, Q(Appstrings.Strings(TAppText::UsageLine)));
     std::vector<std::string>& labels = MainParameters->HelpLabels;
     for (size_t i = 0; i < labels.size(); ++i) {
-        labels[i] = Appstrings.Strings(12 + static_cast<int>(i));
+        labels[i] = Appstrings.Strings(UsageLabel(i));
     }
     AddMemoLines(help.Memo1, Q(MainParameters->GetUsageText()));
 }

@@ -5,7 +5,7 @@
 #include "Appstrings.h"
 #include "Component.h"
 #include "LanguageChoice.h"
-#include "MainWindowMessages.h"
+#include "Messages.h"
 #include "ParameterBinding.h"
 #include "Parameters.h"
 #include "Paths.h"
@@ -119,6 +119,7 @@ void TForm1::ConstructMainWindow() {
     PutLabelOnBar(LabelProgressbar2, ProgressbarTotal);
     CreateTranscoder();
     ReadyFiles = std::make_unique<TReadyFiles>();
+    CreateBatchWorker();
     LoadProfiles();
     BuildProfileList();
     ApplyToControls(*MainParameters, "Form1", this);
@@ -133,7 +134,7 @@ void TForm1::ConstructMainWindow() {
     ShowCustomAfterAction();
     ShowPowerActions();
     if (MainParameters->GetValue(RunAtStartID).AsInteger() == 1) {
-        PostMessage(this, WM_START_OR_QUIT, 0, 0);
+        PostMessage(this, PackStartOrQuit(TStartOrQuit::Start));
     }
 }
 
@@ -146,7 +147,6 @@ void TForm1::CreateTaskbar() {
 void TForm1::InitialiseFields() {
     DragStartPoint = QPoint(0, 0);
     JobStartTime = 0;
-    TotalStartTime = 0;
     CurrentProfileTitle.clear();
     CurrentFileName.clear();
 }
@@ -299,8 +299,7 @@ void TForm1::FormClose(QObject*) {
 }
 
 void TForm1::DestroyMainWindow() {
-    StopWorker();
-    EndStoppedTools();
+    DestroyBatchWorker();
     DragAcceptFiles(this, false);
     Transcoder = nullptr;
     FTranscoder.reset();

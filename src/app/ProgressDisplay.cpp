@@ -3,8 +3,9 @@
 #include "KorvexUnit1.h"
 
 #include "Appstrings.h"
+#include "BatchWorker.h"
 #include "Component.h"
-#include "MainWindowMessages.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "ProgressText.h"
 #include "StringUtils.h"
@@ -25,8 +26,8 @@ QString Q(const std::string& text) {
 } // namespace
 
 void TForm1::UpdateProcessCaption() {
-    SavedProcessCaption =
-        StringReplaceAll(Appstrings.Strings(0), "%d", std::to_string(CheckedProfileCount));
+    SavedProcessCaption = StringReplaceAll(Appstrings.Strings(TAppText::ProcessCaption), "%d",
+                                           std::to_string(CheckedProfileCount));
 }
 
 QString TForm1::FitTextToBar(QProgressBar* bar, const QString& text, bool cutAfterHead,
@@ -39,9 +40,7 @@ QString TForm1::FitTextToBar(QProgressBar* bar, const QString& text, bool cutAft
 }
 
 void TForm1::WMJobStart(TMessage& message) {
-    const int job = static_cast<int>(message.WParam);
-    const int profileRow = static_cast<int>((static_cast<quint32>(message.LParam) >> 16) & 0xFFFF);
-    const int fileRow = static_cast<int>(static_cast<quint32>(message.LParam) & 0xFFFF);
+    const auto [job, profileRow, fileRow] = UnpackJobStart(message);
     if (fileRow < ListBox1->count()) {
         ListBox1->setCurrentRow(fileRow);
         CurrentFileName = ListBox1->item(fileRow)->text();
@@ -59,7 +58,7 @@ void TForm1::WMJobStart(TMessage& message) {
 }
 
 void TForm1::WMJobProgress(TMessage& message) {
-    const auto value = message.LParam;
+    const LPARAM value = UnpackJobProgress(message);
     if (value < 0 || value > 100) {
         return;
     }
@@ -75,10 +74,11 @@ void TForm1::WMJobProgress(TMessage& message) {
     const int total =
         BatchPosition(Tag(ProgressbarTotal), percent, ListBox1->count(), CheckedProfileCount);
     ProgressbarTotal->setValue(total);
+    const double totalStart = FBatch->TotalStartTime();
     const QString totalHead =
         QStringLiteral("%1% [%2/%3] (")
             .arg(ProgressbarTotal->value())
-            .arg(Q(ElapsedText(TotalStartTime)), Q(EstimatedTotalText(TotalStartTime, total)));
+            .arg(Q(ElapsedText(totalStart)), Q(EstimatedTotalText(totalStart, total)));
     LabelProgressbar2->setText(FitTextToBar(ProgressbarTotal,
                                             totalHead + CurrentFileName + QStringLiteral(")"), true,
                                             static_cast<int>(totalHead.size()), 1));
@@ -86,23 +86,21 @@ void TForm1::WMJobProgress(TMessage& message) {
 }
 
 void TForm1::WMProcessingDone(TMessage&) {
-    JoinWorker();
+    FBatch->Join();
     SetIdleState(true);
     LabelProgressbar1->clear();
     LabelProgressbar2->clear();
-    if (StopRequested) {
+    if (FBatch->StopRequested()) {
         ProgressBar1->setValue(0);
         ProgressbarTotal->setValue(0);
     }
     Taskbar1->SetProgressState(TTaskBarProgressState::None);
     RefreshResults();
-    if (IsCommandLineBatch()) {
-        SetExitCode(FBatchFailed || StopRequested ? 1 : 0);
-    }
+    PassOnExitCode();
     if (MainParameters->GetValue(ExitAfterID).AsInteger() == 1) {
-        PostMessage(this, WM_START_OR_QUIT, 1, 0);
+        PostMessage(this, PackStartOrQuit(TStartOrQuit::Quit));
     }
-    if (!StopRequested) {
+    if (!FBatch->StopRequested()) {
         RunAfterAllAction();
     }
 }

@@ -5,6 +5,7 @@
 
 #include "FormDesign.h"
 #include "KXProfile.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "ReadyFiles.h"
 #include "SectionLock.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include <climits>
 #include <functional>
 
 namespace {
@@ -56,15 +56,6 @@ QStringList NameParts(const QStringList& paths) {
     for (const QString& path : paths)
         names << NamePart(path);
     return names;
-}
-
-// A message parameter as an index; an index no list can have when it does not fit.
-int ToIndex(WPARAM value) {
-    return value <= static_cast<WPARAM>(INT_MAX) ? static_cast<int>(value) : -1;
-}
-
-int ToIndex(LPARAM value) {
-    return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : -1;
 }
 
 } // namespace
@@ -270,9 +261,11 @@ void TForm1::WMResultsChanged(TMessage&) {
 }
 
 void TForm1::WMSendResults(TMessage& message) {
-    SendResultsByEmail(ToIndex(message.WParam), ToIndex(message.LParam), true);
+    const TResultRange range = UnpackResultRange(message);
+    SendResultsByEmail(range.First, range.Last, true);
 }
 
 void TForm1::WMShowResultFolders(TMessage& message) {
-    ShowResultsInFolders(ToIndex(message.WParam), ToIndex(message.LParam), true);
+    const TResultRange range = UnpackResultRange(message);
+    ShowResultsInFolders(range.First, range.Last, true);
 }

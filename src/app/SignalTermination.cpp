@@ -1,7 +1,6 @@
 #include "SignalTermination.h"
 
 #include "KorvexUnit1.h"
-#include "ProcessGroups.h"
 #include "Termination.h"
 
 #include <QSocketNotifier>
@@ -81,33 +80,4 @@ void TerminateOnSignal() {
     } else {
         RequestTermination();
     }
-}
-
-void TForm1::TerminateOnSignal() {
-    if (FTerminating.exchange(true)) {
-        return;
-    }
-    if (!IsIdle) {
-        StopRequested = true;
-        // The running tool is stopped as the cancel stops it: its group gets SIGINT, so that it
-        // finishes its output file, and the interpreter SIGTERM, so that no later command of the
-        // script starts. The job then returns, and its script file goes with it.
-        FStoppedGroups = ChildProcessGroups();
-        SignalGroups(FStoppedGroups, SIGINT);
-        for (const pid_t interpreter : FStoppedGroups) {
-            ::kill(interpreter, SIGTERM);
-        }
-    }
-    RequestTermination();
-}
-
-void TForm1::EndStoppedTools() {
-    if (FStoppedGroups.empty()) {
-        return;
-    }
-    if (!WaitForGroupsToEnd(FStoppedGroups, ToolStopGrace)) {
-        SignalGroups(FStoppedGroups, SIGKILL);
-        WaitForGroupsToEnd(FStoppedGroups, ToolStopGrace);
-    }
-    FStoppedGroups.clear();
 }

@@ -52,7 +52,7 @@ int TForm1::SelectedSourceRow() const {
 }
 
 void TForm1::ActionAddSourceExecute(QObject*) {
-    OpenDialog1->Title = Q(Appstrings.Strings(24));
+    OpenDialog1->Title = Q(Appstrings.Strings(TAppText::OpenFilesTitle));
     const bool accepted = OpenDialog1->Execute(this);
     repaint();
     if (!accepted) {
@@ -66,11 +66,12 @@ void TForm1::ActionAddSourceExecute(QObject*) {
 }
 
 void TForm1::WMDropFiles(TMessage& message) {
-    const UINT count = DragQueryFileCount(message.WParam);
+    const HDROP drop = UnpackDropFiles(message);
+    const UINT count = DragQueryFileCount(drop);
     for (UINT i = 0; i < count; ++i) {
-        ListBox1->addItem(DragQueryFile(message.WParam, i));
+        ListBox1->addItem(DragQueryFile(drop, i));
     }
-    DragFinish(message.WParam);
+    DragFinish(drop);
     if (ListBox1->count() > 0 && SelectedSourceRow() < 0) {
         ListBox1->setCurrentRow(0);
     }

@@ -119,12 +119,8 @@ void routeInForm(QWidget* form, TShiftState shift, int delta, const QPoint& pos,
         c->setFocus(Qt::MouseFocusReason);
         handled = true;
         pendingRedelivery() = {c, delta, pos};
-        const auto wParam =
-            (static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16) | wheelKeyState(shift);
-        const auto lParam = static_cast<LPARAM>(
-            (static_cast<std::uint32_t>(static_cast<std::uint16_t>(pos.y())) << 16) |
-            static_cast<std::uint16_t>(pos.x()));
-        PostMessage(wheelReceiver(c), WM_MOUSEWHEEL, wParam, lParam);
+        PostMessage(wheelReceiver(c),
+                    PackMouseWheel({delta, wheelKeyState(shift), pos.x(), pos.y()}));
         return;
     }
 }

@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* ScriptHeader = "#!/bin/sh\n";
 constexpr const char* Interpreter = "/bin/sh";
-constexpr int MessageScriptHeading = 9;
-constexpr int MessageSameNames = 25;
 constexpr int MaxScriptNumber = 1000000;
 
 std::string scriptName(int number) {
@@ -111,8 +109,9 @@ TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
         // Any spelling that reaches the source counts: the tool would overwrite it.
         if (SameFile(resultFiles.back(), inputFile)) {
             // Appended, not joined with "+": GCC 12 warns falsely (-Wrestrict) at -O3.
-            ProcessOutput(
-                std::string("\n").append(Appstrings.Strings(MessageSameNames)).append("\n"));
+            ProcessOutput(std::string("\n")
+                              .append(Appstrings.Strings(TAppText::SameNamesError))
+                              .append("\n"));
             return trNotRun;
         }
     }
@@ -122,8 +121,8 @@ TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
     file.Close();
     if (writeError)
         return trNotRun;
-    ProcessOutput(Appstrings.Strings(MessageScriptHeading) + bytes + "\n" + std::string(80, '-') +
-                  "\n");
+    ProcessOutput(Appstrings.Strings(TAppText::ScriptHeading) + bytes + "\n" +
+                  std::string(80, '-') + "\n");
     return RunScript(inputFile, outputFolder, file.Path());
 }
 

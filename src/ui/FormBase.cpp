@@ -3,25 +3,17 @@
 #include <QMimeData>
 #include <QUrl>
 
-namespace {
-
-const TDropFiles* dropOf(WPARAM drop) {
-    return reinterpret_cast<const TDropFiles*>(drop);
+UINT DragQueryFileCount(HDROP drop) {
+    return drop ? static_cast<UINT>(drop->Files.size()) : 0;
 }
 
-} // namespace
-
-UINT DragQueryFileCount(WPARAM drop) {
-    return drop ? static_cast<UINT>(dropOf(drop)->Files.size()) : 0;
-}
-
-QString DragQueryFile(WPARAM drop, UINT index) {
+QString DragQueryFile(HDROP drop, UINT index) {
     if (index >= DragQueryFileCount(drop))
         return {};
-    return dropOf(drop)->Files.at(static_cast<qsizetype>(index));
+    return drop->Files.at(static_cast<qsizetype>(index));
 }
 
-void DragFinish(WPARAM) {}
+void DragFinish(HDROP) {}
 
 void DragAcceptFiles(QWidget* window, bool accept) {
     if (window)

@@ -11,17 +11,17 @@
 #include <QStringList>
 #include <QWidget>
 
-// Files dropped from the file manager, as WM_DROPFILES carries them: wParam points to this
-// record while the message is dispatched.
+// Files dropped from the file manager, as WM_DROPFILES carries them: its drop handle points to
+// this record while the message is dispatched.
 struct TDropFiles {
     QStringList Files;
 };
 
-UINT DragQueryFileCount(WPARAM drop);
+UINT DragQueryFileCount(HDROP drop);
 // The dropped path at index; empty outside the list.
-QString DragQueryFile(WPARAM drop, UINT index);
+QString DragQueryFile(HDROP drop, UINT index);
 // The drop's record is released by the form after the dispatch; kept for the handlers' order.
-void DragFinish(WPARAM drop);
+void DragFinish(HDROP drop);
 // Registers or unregisters the window as a target for dropped files.
 void DragAcceptFiles(QWidget* window, bool accept);
 
@@ -64,14 +64,14 @@ protected:
             return;
         }
         event->acceptProposedAction();
-        TMessage message{WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0, 0};
+        TMessage message = PackDropFiles(&drop);
         Dispatch(message);
     }
 
     void moveEvent(QMoveEvent* event) override {
         QtBase::moveEvent(event);
         QRect frame = this->frameGeometry();
-        TMessage message{WM_MOVING, 0, reinterpret_cast<LPARAM>(&frame), 0};
+        TMessage message = PackMoving(&frame);
         Dispatch(message);
     }
 };

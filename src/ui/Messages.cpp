@@ -129,21 +129,29 @@ bool DeliverMessage(TMessageTarget& target, QEvent* event) {
 }
 
 bool PostMessage(QObject* window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return PostMessage(window, TMessage{msg, wParam, lParam, 0});
+}
+
+bool PostMessage(QObject* window, const TMessage& message) {
     if (!window)
         return false;
     QObject* plainTarget = nullptr;
     QObject* receiver = receiverFor(window, plainTarget);
     if (!receiver)
         return false;
-    TMessage message{msg, wParam, lParam, 0};
-    postEvent(receiver, new TMessageEvent(message, nullptr, plainTarget));
+    postEvent(receiver, new TMessageEvent(TMessage{message.Msg, message.WParam, message.LParam, 0},
+                                          nullptr, plainTarget));
     return true;
 }
 
 LRESULT SendMessage(QObject* window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return SendMessage(window, TMessage{msg, wParam, lParam, 0});
+}
+
+LRESULT SendMessage(QObject* window, const TMessage& sent) {
     if (!window)
         return 0;
-    TMessage message{msg, wParam, lParam, 0};
+    TMessage message{sent.Msg, sent.WParam, sent.LParam, 0};
     if (window->thread() == QThread::currentThread()) {
         if (auto* target = dynamic_cast<TMessageTarget*>(window))
             target->Dispatch(message);
@@ -184,19 +192,14 @@ Qt::MouseButtons wheelButtons(unsigned keys) {
     return buttons;
 }
 
-// wParam: the turn in the high word, the key state in the low word; lParam: the pointer's
-// screen position, y in the high word and x in the low word.
 void deliverWheel(QWidget* widget, const TMessage& message) {
-    const auto delta = static_cast<std::int16_t>((message.WParam >> 16) & 0xFFFF);
-    const unsigned keys = message.WParam & 0xFFFF;
-    const auto x = static_cast<std::int16_t>(message.LParam & 0xFFFF);
-    const auto y = static_cast<std::int16_t>((message.LParam >> 16) & 0xFFFF);
-    const QPointF global(x, y);
+    const TMouseWheel turn = UnpackMouseWheel(message);
+    const QPointF global(turn.X, turn.Y);
     // A scroll area takes its turns through its viewport, as a real turn would reach it.
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
         widget = area->viewport();
-    QWheelEvent wheel(widget->mapFromGlobal(global), global, QPoint(), QPoint(0, delta),
-                      wheelButtons(keys), wheelModifiers(keys), Qt::NoScrollPhase, false);
+    QWheelEvent wheel(widget->mapFromGlobal(global), global, QPoint(), QPoint(0, turn.Delta),
+                      wheelButtons(turn.Keys), wheelModifiers(turn.Keys), Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(widget, &wheel);
 }
 
@@ -206,5 +209,8 @@ void DefaultDispatch(QObject* window, TMessage& message) {
     if (message.Msg == WM_MOUSEWHEEL) {
         if (auto* widget = qobject_cast<QWidget*>(window))
             deliverWheel(widget, message);
+    } else if (message.Msg == WM_RUN_ON_GUI_THREAD) {
+        if (const std::function<void()>* call = UnpackRunOnGuiThread(message))
+            (*call)();
     }
 }

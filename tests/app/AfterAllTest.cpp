@@ -7,7 +7,7 @@
 #include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
-#include "MainWindowMessages.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "PowerManagement.h"
@@ -166,7 +166,7 @@ void SetCustomAction(const std::string& title, const std::string& command, bool 
 void PrepareBatch(TForm1& form, int profile, const fs::path& clip, const fs::path& out) {
     form.ListViewPresets->SetItemChecked(profile, true);
     TDropFiles drop{{Q(clip.string())}};
-    SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+    SendMessage(&form, PackDropFiles(&drop));
     form.CheckBoxResultFolder->setChecked(true);
     form.Edit1->setText(Q(out.string()));
 }

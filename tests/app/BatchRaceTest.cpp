@@ -3,7 +3,7 @@
 #include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
-#include "MainWindowMessages.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "StartUpState.h"
 #include "TempDir.h"
@@ -55,7 +55,7 @@ private slots:
         TDropFiles drop;
         for (int i = 0; i < 20; ++i)
             drop.Files << QString::fromStdString(work.str() + "/source" + std::to_string(i));
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         form.ListViewPresets->SetItemChecked(0, true);
         form.ListViewPresets->SetItemChecked(1, true);
         form.Edit1->setText(QString::fromStdString(work.str()));

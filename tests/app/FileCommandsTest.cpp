@@ -10,7 +10,7 @@
 #include "KorvexUnit2.h"
 #include "KorvexUnit3.h"
 #include "KorvexUnit4.h"
-#include "MainWindowMessages.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "ProductInfo.h"
@@ -121,7 +121,7 @@ private slots:
         TForm1 form;
         Form1 = &form;
         TDropFiles drop{{Q(clip_)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         form.ActionPlay->trigger();
         const auto calls = testsupport::WaitForRecordedCalls(Record(), 1);
         QCOMPARE(calls.size(), size_t(1));
@@ -165,7 +165,7 @@ private slots:
         TForm1 form;
         Form1 = &form;
         TDropFiles drop{{Q(clip_)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         for (const char* command : {"", "   ", "\"\" {I}", "no-such-program-here {I}",
                                     "/nonexistent/player {I}", "true {I}"}) {
             SetDataValue(PlayCommandID, std::string(command));
@@ -186,7 +186,7 @@ private slots:
         TForm1 form;
         Form1 = &form;
         TDropFiles drop{{Q(second_)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         form.ActionInfo->trigger();
         form.ActionInfoRes->trigger();
         const QList<TForm3*> viewers = Viewers();
@@ -227,7 +227,7 @@ private slots:
         TForm1 form;
         Form1 = &form;
         TDropFiles drop{{Q(clip_)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         form.ActionInfo->trigger();
         form.ActionInfo->trigger();
         fs::remove(file);
@@ -242,7 +242,7 @@ private slots:
         TForm1 form;
         Form1 = &form;
         TDropFiles drop{{Q(clip_)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         // A hand-edited command with the tool named as the system finds it.
         SetDataValue(InfoCommandID, std::string("ffprobe -hide_banner -show_format -i \"{I}\""));
         form.ActionInfo->trigger();
@@ -266,7 +266,7 @@ private slots:
         TForm2 log(&form);
         Form2 = &log;
         TDropFiles drop{{Q(clip_)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         QVERIFY(!form.CheckBoxWindow->isChecked());
         form.ActionInfo->trigger();
         QVERIFY(Viewers().isEmpty());

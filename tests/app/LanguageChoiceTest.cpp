@@ -172,7 +172,8 @@ private slots:
         QCOMPARE(Form1->sLabel1->text(),
                  QStringLiteral("2. Choose one or more formats and the folder for the results"));
         QCOMPARE(Form2->windowTitle(), QStringLiteral("Progress"));
-        QCOMPARE(QString::fromStdString(Appstrings.Strings(1)), QStringLiteral("Cancel"));
+        QCOMPARE(QString::fromStdString(Appstrings.Strings(TAppText::CancelCaption)),
+                 QStringLiteral("Cancel"));
         // Without a file the windows keep their texts; the help page still follows the code.
         Form1->ApplyLanguage("DE");
         QCOMPARE(Application::HelpFile(),

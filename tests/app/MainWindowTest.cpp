@@ -6,7 +6,7 @@
 #include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
-#include "MainWindowMessages.h"
+#include "Messages.h"
 #include "ParameterBinding.h"
 #include "Parameters.h"
 #include "Paths.h"
@@ -81,7 +81,7 @@ void EveryTurn(std::function<bool()> step) {
 
 void Drop(QObject* window, const QStringList& files) {
     TDropFiles drop{files};
-    SendMessage(window, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+    SendMessage(window, PackDropFiles(&drop));
 }
 
 } // namespace
@@ -368,17 +368,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.ListViewPresets->SetItemChecked(0, true);
         form.ListViewPresets->SetItemChecked(1, true);
-        SendMessage(&form, WM_JOB_START, 2, (0 << 16) | 2);
+        SendMessage(&form, PackJobStart({2, 0, 2}));
         QCOMPARE(form.ProgressbarTotal->value(), 33);
         QCOMPARE(form.ListBox1->currentRow(), 2);
-        SendMessage(&form, WM_JOB_PROGRESS, 0, 50);
+        SendMessage(&form, PackJobProgress(50));
         QCOMPARE(form.ProgressBar1->value(), 50);
         QCOMPARE(form.ProgressbarTotal->value(), 41);
         QVERIFY(form.LabelProgressbar1->text().startsWith(QStringLiteral("50% [0:00/")));
         QVERIFY(form.LabelProgressbar2->text().startsWith(QStringLiteral("41% [")));
         QVERIFY(form.LabelProgressbar2->text().endsWith(QStringLiteral("/c)")));
         // Beyond the pass count the value leaves the display alone.
-        SendMessage(&form, WM_JOB_PROGRESS, 0, 150);
+        SendMessage(&form, PackJobProgress(150));
         QCOMPARE(form.ProgressBar1->value(), 50);
         Form1 = nullptr;
     }

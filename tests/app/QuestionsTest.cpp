@@ -5,7 +5,7 @@
 #include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
-#include "MainWindowMessages.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "StartUpState.h"
 #include "TempDir.h"
@@ -69,7 +69,7 @@ void PrepareBatch(TForm1& form, TestProfile profile, const QStringList& sources,
                   const fs::path& out) {
     form.ListViewPresets->SetItemChecked(profile, true);
     TDropFiles drop{sources};
-    SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+    SendMessage(&form, PackDropFiles(&drop));
     form.CheckBoxResultFolder->setChecked(true);
     form.Edit1->setText(Q(out.string()));
 }
@@ -117,7 +117,7 @@ private slots:
         chosen.Files = {QStringLiteral("/clips/one.mp4"), QStringLiteral("/clips/two files.mkv")};
         form.ActionAddSource->trigger();
         QCOMPARE(chosen.Asked.size(), 1);
-        QCOMPARE(chosen.Asked[0].Title, Q(Appstrings.Strings(24)));
+        QCOMPARE(chosen.Asked[0].Title, Q(Appstrings.Strings(TAppText::OpenFilesTitle)));
         QCOMPARE(Items(*form.ListBox1), chosen.Files);
         QCOMPARE(form.ListBox1->currentRow(), 0);
         QVERIFY(form.ButtonDelete->isEnabled());
@@ -132,7 +132,7 @@ private slots:
             TNextAnswer cancelled;
             form.Button1->click();
             QCOMPARE(cancelled.Asked.size(), 1);
-            QCOMPARE(cancelled.Asked[0].Title, Q(Appstrings.Strings(6)));
+            QCOMPARE(cancelled.Asked[0].Title, Q(Appstrings.Strings(TAppText::ChooseFolderTitle)));
             // The dialog opens at the folder that the edit holds.
             QCOMPARE(cancelled.Asked[0].Text, QStringLiteral("/start here"));
             QCOMPARE(form.Edit1->text(), QStringLiteral("/start here"));
@@ -162,7 +162,7 @@ private slots:
         TNextAnswer answer{QMessageBox::StandardButton(button)};
         form.ButtonProcess->click();
         QCOMPARE(answer.Asked.size(), 1);
-        QCOMPARE(answer.Asked[0].Title, Q(Appstrings.Strings(3)));
+        QCOMPARE(answer.Asked[0].Title, Q(Appstrings.Strings(TAppText::AttentionCaption)));
         QCOMPARE(answer.Asked[0].Text, Filled(2, {Q(out.string())}));
         QCOMPARE(answer.Asked[0].Buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(fs::is_directory(out), made);
@@ -195,7 +195,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!BatchRunning(form), 20000);
         QCOMPARE(answer.Asked.size(), questions);
         QVERIFY(runningWhenAsked);
-        QCOMPARE(answer.Asked[0].Title, Q(Appstrings.Strings(3)));
+        QCOMPARE(answer.Asked[0].Title, Q(Appstrings.Strings(TAppText::AttentionCaption)));
         QCOMPARE(answer.Asked[0].Text, Filled(5, {first, QStringLiteral("Fails")}));
         QCOMPARE(answer.Asked[0].Buttons, QMessageBox::Yes | QMessageBox::No);
         if (questions == 2)

@@ -6,7 +6,7 @@
 #include "KorvexTestMain.h"
 #include "KorvexUnit1.h"
 #include "KorvexUnit2.h"
-#include "MainWindowMessages.h"
+#include "Messages.h"
 #include "Parameters.h"
 #include "Paths.h"
 #include "ReadyFiles.h"
@@ -340,7 +340,7 @@ private slots:
         const std::string a = Touch(work.path() / "A" / "clip");
         const std::string b = Touch(work.path() / "B" / "clip");
         TDropFiles drop{{QString::fromStdString(a), QString::fromStdString(b)}};
-        SendMessage(&form, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(&form, PackDropFiles(&drop));
         for (int item = 0; item < 3; ++item)
             form.ListViewPresets->SetItemChecked(item, true);
         // Each result beside its source: the mail profile's results lie in two folders.
@@ -361,17 +361,21 @@ private slots:
 
         // Ranges that do not lie in the list, and ranges without an entry of the post-action.
         init();
-        const std::pair<WPARAM, LPARAM> outside[] = {
-            {2, 1}, {0, 6}, {6, 6}, {WPARAM(-1), 0}, {0, -1}, {WPARAM(1) << 40, 1}};
-        for (const auto& [first, last] : outside) {
-            SendMessage(&form, WM_SEND_RESULTS, first, last);
-            SendMessage(&form, WM_SHOW_RESULT_FOLDERS, first, last);
+        const TResultRange outside[] = {{2, 1}, {0, 6}, {6, 6}, {-1, 0}, {0, -1}};
+        for (const TResultRange& range : outside) {
+            SendMessage(&form, PackSendResults(range));
+            SendMessage(&form, PackShowResultFolders(range));
         }
-        SendMessage(&form, WM_SHOW_RESULT_FOLDERS, 4, 5);
-        SendMessage(&form, WM_SEND_RESULTS, 2, 5);
+        // Parameters that no index fits, as no sender of ours packs them.
+        for (const UINT msg : {WM_SEND_RESULTS, WM_SHOW_RESULT_FOLDERS}) {
+            SendMessage(&form, TMessage{msg, WPARAM(1) << 40, 1});
+            SendMessage(&form, TMessage{msg, 0, LPARAM(1) << 40});
+        }
+        SendMessage(&form, PackShowResultFolders({4, 5}));
+        SendMessage(&form, PackSendResults({2, 5}));
         QVERIFY(testsupport::ReadRecordedCalls(ShowRecord()).empty());
-        SendMessage(&form, WM_SHOW_RESULT_FOLDERS, 3, 3);
-        SendMessage(&form, WM_SEND_RESULTS, 1, 1);
+        SendMessage(&form, PackShowResultFolders({3, 3}));
+        SendMessage(&form, PackSendResults({1, 1}));
         QCOMPARE(ShownPaths(testsupport::ReadRecordedCalls(ShowRecord()).at(0)),
                  std::vector<std::string>{b + ".show"});
         mailed = testsupport::WaitForRecordedCalls(MailRecord(), 2, 500);

@@ -35,6 +35,11 @@ const char* QuickProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Script><![CDATA[printf 2 > "{OP}/{IN}.second"]]></Script>
     <ResultFileName>{OP}/{IN}.second</ResultFileName>
   </Profile>
+  <Profile>
+    <Title Lang="EN">Slow</Title>
+    <Script><![CDATA[sleep 1; printf 3 > "{OP}/{IN}.slow"]]></Script>
+    <ResultFileName>{OP}/{IN}.slow</ResultFileName>
+  </Profile>
 </OstrelTranscoderConfig>
 )";
 
@@ -93,7 +98,7 @@ private slots:
         TDropFiles drop;
         for (int i = 0; i < 20; ++i)
             drop.Files << QString::fromStdString(work.str() + "/source" + std::to_string(i));
-        SendMessage(Form1, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        SendMessage(Form1, PackDropFiles(&drop));
         Form1->ListViewPresets->SetItemChecked(0, true);
         Form1->ListViewPresets->SetItemChecked(1, true);
         Form1->Edit1->setText(QString::fromStdString(work.str()));
@@ -119,6 +124,32 @@ private slots:
         };
         // The log takes in the last lines on its own messages.
         QTRY_COMPARE(headers(), 40);
+    }
+
+    // A file applied during a batch gives the cancel caption another text than the button
+    // shows: a click on the button still cancels the batch and starts none.
+    void theButtonCancelsABatchWhoseCaptionAFileChanged() {
+        testsupport::TempDir work;
+        testsupport::LiveWindows windows;
+        TDropFiles drop;
+        for (int i = 0; i < 3; ++i)
+            drop.Files << QString::fromStdString(work.str() + "/source" + std::to_string(i));
+        SendMessage(Form1, PackDropFiles(&drop));
+        Form1->ListViewPresets->SetItemChecked(2, true);
+        Form1->Edit1->setText(QString::fromStdString(work.str()));
+        QVERIFY(LoadLanguageFile("AA"));
+        Form1->ButtonProcess->click();
+        QVERIFY(!Form1->ListBox1->isEnabled());
+        // The first job runs: the cancel is seen before the next one.
+        QTRY_VERIFY(Form2->Memo1->toPlainText().contains(QStringLiteral("A 4")));
+        QVERIFY(LoadLanguageFile("BB"));
+        QVERIFY(Form1->ButtonProcess->text() !=
+                QString::fromStdString(Appstrings.Strings(TAppText::CancelCaption)));
+        Form1->ButtonProcess->click();
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->ListBox1->isEnabled(), 30000);
+        QVERIFY(fs::exists(work.path() / "source0.slow"));
+        QVERIFY(!fs::exists(work.path() / "source1.slow"));
+        QVERIFY(!fs::exists(work.path() / "source2.slow"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Messages.h"
 #include "FormBase.h"
+#include "GuiThread.h"
 #include "KorvexTestMain.h"
 
 #include <QListWidget>
@@ -32,11 +33,11 @@ public:
             asked += 1;
             break;
         case WM_MOVING:
-            moves.append(*reinterpret_cast<const QRect*>(message.LParam));
+            moves.append(*UnpackMoving(message));
             break;
         case WM_DROPFILES:
-            for (UINT i = 0; i < DragQueryFileCount(message.WParam); ++i)
-                dropped.append(DragQueryFile(message.WParam, i));
+            for (UINT i = 0; i < DragQueryFileCount(UnpackDropFiles(message)); ++i)
+                dropped.append(DragQueryFile(UnpackDropFiles(message), i));
             break;
         default:
             TFormBase::Dispatch(message);
@@ -116,11 +117,8 @@ private slots:
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const QPoint global = list.mapToGlobal(QPoint(50, 50));
-        const auto delta = static_cast<std::uint16_t>(-120);
-        const WPARAM wParam = (WPARAM(delta) << 16) | 0;
-        const LPARAM lParam = (LPARAM(global.y() & 0xFFFF) << 16) | (global.x() & 0xFFFF);
         QCOMPARE(list.verticalScrollBar()->value(), 0);
-        QVERIFY(PostMessage(&list, WM_MOUSEWHEEL, wParam, lParam));
+        QVERIFY(PostMessage(&list, PackMouseWheel({-120, 0, global.x(), global.y()})));
         QTRY_VERIFY(list.verticalScrollBar()->value() > 0);
     }
 
@@ -132,16 +130,61 @@ private slots:
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const QPoint global = list.mapToGlobal(QPoint(50, 50));
-        const WPARAM wParam = WPARAM(static_cast<std::uint16_t>(-240)) << 16;
-        const LPARAM lParam = (LPARAM(global.y() & 0xFFFF) << 16) | (global.x() & 0xFFFF);
         std::atomic<bool> done{false};
         std::thread worker([&] {
-            SendMessage(&list, WM_MOUSEWHEEL, wParam, lParam);
+            SendMessage(&list, PackMouseWheel({-240, 0, global.x(), global.y()}));
             done = true;
         });
         QTRY_VERIFY(done.load());
         worker.join();
         QVERIFY(list.verticalScrollBar()->value() > 0);
+    }
+
+    // A turn's words are signed: a turn down and a position left of or above the screen's origin
+    // come back as they went, and what does not fit in a word is cut to it.
+    void wheelParametersComeBackAsPacked_data() {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<unsigned>("keys");
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<QPoint>("unpacked");
+        QTest::newRow("turn down, keys")
+            << -120 << (MK_SHIFT | MK_LBUTTON) << QPoint(300, 200) << QPoint(300, 200);
+        QTest::newRow("left of and above the origin")
+            << 240 << 0u << QPoint(-15, -4000) << QPoint(-15, -4000);
+        QTest::newRow("beyond a word")
+            << 120 << 0u << QPoint(65536 + 7, 32768) << QPoint(7, -32768);
+    }
+    void wheelParametersComeBackAsPacked() {
+        QFETCH(int, delta);
+        QFETCH(unsigned, keys);
+        QFETCH(QPoint, position);
+        QFETCH(QPoint, unpacked);
+        const TMouseWheel turn =
+            UnpackMouseWheel(PackMouseWheel({delta, keys, position.x(), position.y()}));
+        QCOMPARE(turn.Delta, delta);
+        QCOMPARE(turn.Keys, keys);
+        QCOMPARE(QPoint(turn.X, turn.Y), unpacked);
+    }
+
+    // The blocking call onto the GUI thread, from a worker, to a form whose own table does not
+    // route it and to a plain widget: both run it there and give its result back.
+    void aCallOntoTheGuiThreadIsAnsweredByAnyWindow() {
+        TProbeForm form;
+        QWidget plain;
+        std::atomic<int> fromForm{0};
+        std::atomic<int> fromPlain{0};
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            fromForm = RunOnGuiThread(
+                &form, [&form] { return QThread::currentThread() == form.thread() ? 41 : -1; });
+            fromPlain = RunOnGuiThread(
+                &plain, [&plain] { return QThread::currentThread() == plain.thread() ? 42 : -1; });
+            done = true;
+        });
+        QTRY_VERIFY(done.load());
+        worker.join();
+        QCOMPARE(fromForm.load(), 41);
+        QCOMPARE(fromPlain.load(), 42);
     }
 
     void moveBecomesMovingMessageWithTheNewFrame() {

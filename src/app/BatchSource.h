@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+// What the batch reads of one ticked profile row: where it stands in the profile list, the
+// profile it names and its caption.
+struct TProfileRow {
+    bool Exists = false;
+    int Row = -1;
+    int ProfileIndex = -1;
+    std::string Caption;
+};
+
+// What the batch reads of one source row, with the output-folder choice as it stands then.
+struct TSourceRow {
+    bool Exists = false;
+    std::string Source;
+    bool UseFolder = false;
+    std::string Folder;
+};
+
+// Where the batch reads its rows and ticks: the main window's profile list, source list and
+// output folder, as they stand on the GUI thread at the moment of each read. Called on the
+// worker thread; an implementation never lets the worker touch a control itself.
+class TBatchSource {
+public:
+    // The first ticked row from row on; Exists is false when there is none. The list cannot
+    // change while a batch runs, so the rows without a tick are passed over in one read.
+    virtual TProfileRow TickedProfileRow(int row) = 0;
+    // The source at row with the output-folder choice; Exists is false past the last row.
+    virtual TSourceRow SourceRow(int row) = 0;
+
+protected:
+    TBatchSource() = default;
+    ~TBatchSource() = default;
+};

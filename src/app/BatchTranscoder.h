@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Transcoder.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a job takes from its profile.
+struct TJobProfile {
+    int PassCount = 1;
+    int PostAction = 0;
+};
+
+// The job runner as the batch uses it. Transcode runs on the worker thread and reports the
+// tool's progress and output through the batch's callback meanwhile.
+class TBatchTranscoder {
+public:
+    // The profile at index; empty when no profile has that index.
+    virtual std::optional<TJobProfile> Profile(int index) const = 0;
+    // results receives every expanded result name of the profile.
+    virtual TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
+                                       int profileIndex, std::vector<std::string>& results) = 0;
+
+protected:
+    TBatchTranscoder() = default;
+    ~TBatchTranscoder() = default;
+};

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "OutputDecoder.h"
+#include "TranscoderCallBack.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+class TAppParameters;
+class TBatchSink;
+class TBatchSource;
+class TBatchTranscoder;
+class TReadyFiles;
+struct TProfileRow;
+struct TSourceRow;
+
+// A batch: every ticked profile applied to every source file, one job after the other on a
+// worker thread of its own, from the rows it reads through its source to the messages, log
+// lines and questions it hands its sink, the results it records and the post-actions it asks
+// for. It holds no widget: the main window gives it the rows and takes its reports.
+//
+// Threads. The GUI thread calls everything but the two callbacks, which the job runner calls on
+// the worker thread while a job runs; the worker reaches the GUI thread only through the sink.
+// Each field below says who writes it, who reads it and what orders the two.
+class TBatchWorker : public TTranscoderCallBack {
+public:
+    TBatchWorker(TBatchSource& source, TBatchSink& sink, TBatchTranscoder& transcoder,
+                 TReadyFiles& readyFiles, const TAppParameters& parameters);
+    // Stops a running batch and waits for it.
+    ~TBatchWorker();
+    TBatchWorker(const TBatchWorker&) = delete;
+    TBatchWorker& operator=(const TBatchWorker&) = delete;
+
+    // Starts the worker thread, after the one of the batch before has been joined. False when
+    // the thread cannot be created: nothing runs and no end-of-batch message will come.
+    bool Start();
+    // Joins the worker that posted WM_PROCESSING_DONE; nothing when none runs.
+    void Join();
+
+    // The cancel: the worker sees it before the next job and the next profile, and the running
+    // tool is stopped at its next progress report.
+    void RequestStop() { FStopRequested = true; }
+    // A click that may start a batch forgets the cancel of the batch before.
+    void ClearStopRequest() { FStopRequested = false; }
+    // Whether the last batch was cancelled (by the user, a No to the question or a signal).
+    bool StopRequested() const { return FStopRequested; }
+
+    // A termination signal: from now on no question is asked, and when a batch runs it is
+    // stopped as the cancel stops it, with its running tool stopped at once. False when a
+    // signal came before: the first one did all of that.
+    bool StopOnSignal(bool running);
+    bool Terminating() const { return FTerminating; }
+    // Stops a running batch and waits for its worker; serveGuiThread runs meanwhile, since the
+    // worker may wait for the GUI thread. A tool that a signal stopped and that does not end
+    // within the grace is killed.
+    void StopAndWait(const std::function<void()>& serveGuiThread);
+    // Waits for the tools that a signal stopped; those that do not end are killed.
+    void EndStoppedTools();
+
+    // The program's exit code for a batch that the command line starts and ends (-r -x): 1 from
+    // its start until it has been joined, then 1 when a job failed or could not run or the
+    // batch was cancelled, else 0. Empty for any other batch.
+    std::optional<int> ExitCode() const;
+
+    // When the current batch started, in days (ProgressText.h).
+    double TotalStartTime() const { return FTotalStartTime; }
+
+    // The job runner's callbacks, on the worker thread.
+    bool ReportProgress(int percent) override;
+    void ReportOutput(std::string text) override;
+
+private:
+    void ProcessThreadProc();
+    void ProcessAll();
+    // False when the batch is to stop: the user said No to the question after a failed job.
+    bool RunJob(int job, const TProfileRow& profile, int file, const TSourceRow& source,
+                int& profileStart, int& batchStart);
+    void WriteJobHeader(const std::string& source, const std::string& caption);
+    void RecordResults(const std::vector<std::string>& results, int postAction, int& profileStart,
+                       int& batchStart);
+    bool AskAfterFailedJob(const std::string& source, const std::string& caption);
+    void PostProfileMail(int profileStart);
+    void PostResultFolders(int batchStart);
+    int ReadyFilesCount() const;
+    bool IsCommandLineBatch() const;
+
+    // How long a stopped tool may take to finish its output file before it is killed.
+    static constexpr std::chrono::seconds ToolStopGrace{5};
+
+    // Set at construction, never changed: the worker calls the source, the sink and the
+    // transcoder; the produced files are taken under their own lock; the parameters are not
+    // changed by the GUI thread while a batch runs.
+    TBatchSource& FSource;
+    TBatchSink& FSink;
+    TBatchTranscoder& FTranscoder;
+    TReadyFiles& FReadyFiles;
+    const TAppParameters& FParameters;
+
+    // Both threads, without a lock, each access one load or store: the GUI thread sets it (the
+    // cancel, a signal) and clears it (a click that may start), and reads it after the batch;
+    // the worker clears it at its start, sets it on a No, and reads it before every job and
+    // profile and at every progress report.
+    std::atomic<bool> FStopRequested{false};
+    // GUI thread writes it (a signal), both read it: the worker before it asks a question, the
+    // GUI thread before it shows one.
+    std::atomic<bool> FTerminating{false};
+    // The worker writes it (a job failed or could not run), the GUI thread reads it after the
+    // join.
+    std::atomic<bool> FBatchFailed{false};
+    // The GUI thread clears it before it starts the worker, the worker sets it as its last step,
+    // the GUI thread reads it while it waits for the worker.
+    std::atomic<bool> FWorkerEnded{true};
+    // Worker only: the passes of the current job and the tool's last percent in it.
+    int FJobPasses = 1;
+    int FPassIndex = 1;
+    int FLastProgress = -1;
+    // Worker only: the tool's output between two chunks.
+    TOutputDecoder FOutputDecoder;
+    // Written by the worker before it posts the batch's first message, read by the GUI thread
+    // on the progress messages that follow: the message queue orders the two.
+    double FTotalStartTime = 0;
+    // GUI thread only: the worker thread, whether the batch has been joined since its start,
+    // and the process groups of the tools that a signal stopped.
+    std::thread FWorker;
+    bool FJoined = true;
+    std::vector<pid_t> FStoppedGroups;
+};

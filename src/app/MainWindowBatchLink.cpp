@@ -1,0 +1,64 @@
+#include "MainWindowBatchLink.h"
+
+#include "GuiThread.h"
+#include "KorvexUnit1.h"
+#include "KorvexUnit2.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+TProfileRow TMainWindowBatchLink::TickedProfileRow(int row) {
+    return RunOnGuiThread(&FWindow, [this, row] {
+        TProfileRow result;
+        const TGroupedListView& list = *FWindow.ListViewPresets;
+        for (int r = row; r < list.ItemCount(); ++r) {
+            if (list.ItemChecked(r)) {
+                result.Exists = true;
+                result.Row = r;
+                result.ProfileIndex = static_cast<int>(list.ItemData(r));
+                result.Caption = list.ItemCaption(r).toStdString();
+                break;
+            }
+        }
+        return result;
+    });
+}
+
+TSourceRow TMainWindowBatchLink::SourceRow(int row) {
+    return RunOnGuiThread(&FWindow, [this, row] {
+        TSourceRow result;
+        if (row < FWindow.ListBox1->count()) {
+            result.Exists = true;
+            result.Source = FWindow.ListBox1->item(row)->text().toStdString();
+            result.UseFolder = FWindow.CheckBoxResultFolder->isChecked();
+            result.Folder = FWindow.Edit1->text().toStdString();
+        }
+        return result;
+    });
+}
+
+void TMainWindowBatchLink::Post(const TMessage& message) {
+    PostMessage(&FWindow, message);
+}
+
+LRESULT TMainWindowBatchLink::Send(const TMessage& message) {
+    return SendMessage(&FWindow, message);
+}
+
+void TMainWindowBatchLink::ShowLog() {
+    // Ticking the box runs its click handler, which shows the log window beside the main window.
+    RunOnGuiThread(&FWindow, [this] {
+        if (!FWindow.CheckBoxWindow->isChecked()) {
+            FWindow.CheckBoxWindow->click();
+        }
+    });
+}
+
+void TMainWindowBatchLink::AddLine(const std::string& text) {
+    Form2->AddLine(text);
+}
+
+void TMainWindowBatchLink::AddText(const std::string& text) {
+    Form2->AddText(text);
+}

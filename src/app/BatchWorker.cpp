@@ -1,21 +1,22 @@
 // The batch loop: every ticked profile over every source file, on a worker thread, with the
 // pass-aware progress, the question after a failed job, the recording of the results and the
 // post-actions that the main window carries out.
-#include "BatchWorker.h"
+#include "app/BatchWorker.h"
 
-#include "Appstrings.h"
-#include "BatchSink.h"
-#include "BatchSource.h"
-#include "BatchTranscoder.h"
-#include "KXProfile.h"
-#include "Messages.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "ProcessGroups.h"
-#include "ProgressText.h"
-#include "ReadyFiles.h"
-#include "SectionLock.h"
-#include "StringUtils.h"
+#include "app/BatchSink.h"
+#include "app/BatchSource.h"
+#include "app/BatchTranscoder.h"
+#include "app/ProgressText.h"
+#include "app/ReadyFiles.h"
+#include "appstrings/Appstrings.h"
+#include "engine/KXProfile.h"
+#include "platform/Paths.h"
+#include "platform/ProcessGroups.h"
+#include "platform/StringUtils.h"
+#include "settings/Parameters.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
+#include "ui/SectionLock.h"
 
 #include <QStringList>
 
@@ -223,7 +224,7 @@ void TBatchWorker::RecordResults(const std::vector<std::string>& results, int po
                                  int& profileStart, int& batchStart) {
     QStringList names;
     for (const std::string& name : results) {
-        names << QString::fromStdString(name);
+        names << Q(name);
     }
     RecordReadyFiles(FReadyFiles, names, postAction, profileStart, batchStart);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OutputDecoder.h"
-#include "TranscoderCallBack.h"
+#include "app/OutputDecoder.h"
+#include "engine/TranscoderCallBack.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FormBase.h"
-#include "MouseWheelHook.h"
-#include "ReadyFiles.h"
-#include "Transcoder.h"
-#include "TranscoderCallBack.h"
+#include "app/MouseWheelHook.h"
+#include "app/ReadyFiles.h"
+#include "engine/Transcoder.h"
+#include "engine/TranscoderCallBack.h"
+#include "ui/FormBase.h"
 #include "ui_KorvexUnit1.h"
 
 #include <functional>

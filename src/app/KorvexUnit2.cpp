@@ -1,10 +1,10 @@
-#include "KorvexUnit2.h"
+#include "app/KorvexUnit2.h"
 
-#include "FormDesign.h"
-#include "KorvexUnit1.h"
-#include "MemoLines.h"
-#include "Messages.h"
-#include "Windowtools.h"
+#include "app/FormDesign.h"
+#include "app/KorvexUnit1.h"
+#include "app/MemoLines.h"
+#include "app/Windowtools.h"
+#include "ui/Messages.h"
 
 #include <QTimer>
 

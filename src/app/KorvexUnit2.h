@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CreateParams.h"
-#include "FormBase.h"
-#include "MouseWheelHook.h"
-#include "SectionLock.h"
+#include "app/CreateParams.h"
+#include "app/MouseWheelHook.h"
+#include "ui/FormBase.h"
+#include "ui/SectionLock.h"
 #include "ui_KorvexUnit2.h"
 
 #include <memory>

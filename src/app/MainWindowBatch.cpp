@@ -1,22 +1,23 @@
 // The main window's side of a batch: the start and cancel button, the output-folder checks, the
 // busy and idle states, the question after a failed job, and the table of window messages by
 // which the batch reaches the window. The batch itself is TBatchWorker.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "Appstrings.h"
-#include "BatchWorker.h"
-#include "Component.h"
-#include "Dialogs.h"
-#include "KorvexUnit2.h"
-#include "MainWindowBatchLink.h"
-#include "Messages.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "SpecialFolders.h"
-#include "StringUtils.h"
-#include "Taskbar.h"
-#include "Termination.h"
-#include "TranscoderJobs.h"
+#include "app/BatchWorker.h"
+#include "app/KorvexUnit2.h"
+#include "app/MainWindowBatchLink.h"
+#include "app/Termination.h"
+#include "app/TranscoderJobs.h"
+#include "appstrings/Appstrings.h"
+#include "platform/Paths.h"
+#include "platform/SpecialFolders.h"
+#include "platform/StringUtils.h"
+#include "settings/Parameters.h"
+#include "ui/Component.h"
+#include "ui/Dialogs.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
+#include "ui/Taskbar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,14 +26,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 void TForm1::CreateBatchWorker() {
     FJobs = std::make_unique<TTranscoderJobs>(*FTranscoder);
@@ -73,7 +66,7 @@ bool TForm1::CheckOutputFolder() {
     if (Edit1->text().isEmpty() && (!ChooseOutputFolder() || Edit1->text().isEmpty())) {
         return false;
     }
-    const std::string folder = Edit1->text().toStdString();
+    const std::string folder = S(Edit1->text());
     if (DirectoryExists(folder)) {
         return true;
     }

@@ -1,8 +1,9 @@
-#include "MainWindowBatchLink.h"
+#include "app/MainWindowBatchLink.h"
 
-#include "GuiThread.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "ui/GuiThread.h"
+#include "ui/QtText.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -17,7 +18,7 @@ TProfileRow TMainWindowBatchLink::TickedProfileRow(int row) {
                 result.Exists = true;
                 result.Row = r;
                 result.ProfileIndex = static_cast<int>(list.ItemData(r));
-                result.Caption = list.ItemCaption(r).toStdString();
+                result.Caption = S(list.ItemCaption(r));
                 break;
             }
         }
@@ -30,9 +31,9 @@ TSourceRow TMainWindowBatchLink::SourceRow(int row) {
         TSourceRow result;
         if (row < FWindow.ListBox1->count()) {
             result.Exists = true;
-            result.Source = FWindow.ListBox1->item(row)->text().toStdString();
+            result.Source = S(FWindow.ListBox1->item(row)->text());
             result.UseFolder = FWindow.CheckBoxResultFolder->isChecked();
-            result.Folder = FWindow.Edit1->text().toStdString();
+            result.Folder = S(FWindow.Edit1->text());
         }
         return result;
     });

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BatchSink.h"
-#include "BatchSource.h"
+#include "app/BatchSink.h"
+#include "app/BatchSource.h"
 
 class TForm1;
 

@@ -1,8 +1,8 @@
 // Wires the main window's controls to its handlers, and turns Qt's mouse, drag, resize and
 // window-state events into the events the handlers expect.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "Events.h"
+#include "ui/Events.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,29 +1,22 @@
 // The progress display of the main window: both bars with their texts, the taskbar value and
 // the start button's caption, driven by the batch worker's messages.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "Appstrings.h"
-#include "BatchWorker.h"
-#include "Component.h"
-#include "Messages.h"
-#include "Parameters.h"
-#include "ProgressText.h"
-#include "StringUtils.h"
-#include "Taskbar.h"
-#include "Termination.h"
+#include "app/BatchWorker.h"
+#include "app/ProgressText.h"
+#include "app/Termination.h"
+#include "appstrings/Appstrings.h"
+#include "platform/StringUtils.h"
+#include "settings/Parameters.h"
+#include "ui/Component.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
+#include "ui/Taskbar.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 void TForm1::UpdateProcessCaption() {
     SavedProcessCaption = StringReplaceAll(Appstrings.Strings(TAppText::ProcessCaption), "%d",

@@ -1,7 +1,7 @@
-#include "SignalTermination.h"
+#include "app/SignalTermination.h"
 
-#include "KorvexUnit1.h"
-#include "Termination.h"
+#include "app/KorvexUnit1.h"
+#include "app/Termination.h"
 
 #include <QSocketNotifier>
 

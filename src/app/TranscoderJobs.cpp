@@ -1,4 +1,4 @@
-#include "TranscoderJobs.h"
+#include "app/TranscoderJobs.h"
 
 std::optional<TJobProfile> TTranscoderJobs::Profile(int index) const {
     if (index < 0 || index >= FTranscoder.Profiles->Count()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BatchTranscoder.h"
+#include "app/BatchTranscoder.h"
 
 // The program's job runner as the batch uses it.
 class TTranscoderJobs final : public TBatchTranscoder {

@@ -52,10 +52,10 @@ private:
     std::unique_ptr<TCriticalSection> FLock;
     // Set while a large pending text is moved in slices: the next slice continues the memo's
     // last line, whichever message moves it.
-    bool FDrainContinues = false;
+    bool drainContinues_ = false;
     std::string FPendingText;
     // Whether the append that filled the empty buffer queued whole lines.
-    bool FPendingStartsLine = false;
+    bool pendingStartsLine_ = false;
 };
 
 extern TForm2* Form2;

@@ -10,9 +10,9 @@
 #include <QListWidget>
 
 TProfileRow TMainWindowBatchLink::TickedProfileRow(int row) {
-    return RunOnGuiThread(&FWindow, [this, row] {
+    return RunOnGuiThread(&window_, [this, row] {
         TProfileRow result;
-        const TGroupedListView& list = *FWindow.ListViewPresets;
+        const TGroupedListView& list = *window_.ListViewPresets;
         for (int r = row; r < list.ItemCount(); ++r) {
             if (list.ItemChecked(r)) {
                 result.Exists = true;
@@ -27,31 +27,31 @@ TProfileRow TMainWindowBatchLink::TickedProfileRow(int row) {
 }
 
 TSourceRow TMainWindowBatchLink::SourceRow(int row) {
-    return RunOnGuiThread(&FWindow, [this, row] {
+    return RunOnGuiThread(&window_, [this, row] {
         TSourceRow result;
-        if (row < FWindow.ListBox1->count()) {
+        if (row < window_.ListBox1->count()) {
             result.Exists = true;
-            result.Source = S(FWindow.ListBox1->item(row)->text());
-            result.UseFolder = FWindow.CheckBoxResultFolder->isChecked();
-            result.Folder = S(FWindow.Edit1->text());
+            result.Source = S(window_.ListBox1->item(row)->text());
+            result.UseFolder = window_.CheckBoxResultFolder->isChecked();
+            result.Folder = S(window_.Edit1->text());
         }
         return result;
     });
 }
 
 void TMainWindowBatchLink::Post(const TMessage& message) {
-    PostMessage(&FWindow, message);
+    PostMessage(&window_, message);
 }
 
 LRESULT TMainWindowBatchLink::Send(const TMessage& message) {
-    return SendMessage(&FWindow, message);
+    return SendMessage(&window_, message);
 }
 
 void TMainWindowBatchLink::ShowLog() {
     // Ticking the box runs its click handler, which shows the log window beside the main window.
-    RunOnGuiThread(&FWindow, [this] {
-        if (!FWindow.CheckBoxWindow->isChecked()) {
-            FWindow.CheckBoxWindow->click();
+    RunOnGuiThread(&window_, [this] {
+        if (!window_.CheckBoxWindow->isChecked()) {
+            window_.CheckBoxWindow->click();
         }
     });
 }

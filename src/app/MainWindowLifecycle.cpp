@@ -149,8 +149,8 @@ void TForm1::InitialiseFields() {
 }
 
 void TForm1::CreateTranscoder() {
-    FTranscoder = std::make_unique<TTranscoder>();
-    Transcoder = FTranscoder.get();
+    transcoder_ = std::make_unique<TTranscoder>();
+    Transcoder = transcoder_.get();
     Transcoder->CallBack = this;
 }
 
@@ -299,6 +299,6 @@ void TForm1::DestroyMainWindow() {
     DestroyBatchWorker();
     DragAcceptFiles(this, false);
     Transcoder = nullptr;
-    FTranscoder.reset();
+    transcoder_.reset();
     ReadyFiles.reset();
 }

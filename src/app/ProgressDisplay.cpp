@@ -67,7 +67,7 @@ void TForm1::WMJobProgress(TMessage& message) {
     const int total =
         BatchPosition(Tag(ProgressbarTotal), percent, ListBox1->count(), CheckedProfileCount);
     ProgressbarTotal->setValue(total);
-    const double totalStart = FBatch->TotalStartTime();
+    const double totalStart = batch_->TotalStartTime();
     const QString totalHead =
         QStringLiteral("%1% [%2/%3] (")
             .arg(ProgressbarTotal->value())
@@ -79,11 +79,11 @@ void TForm1::WMJobProgress(TMessage& message) {
 }
 
 void TForm1::WMProcessingDone(TMessage&) {
-    FBatch->Join();
+    batch_->Join();
     SetIdleState(true);
     LabelProgressbar1->clear();
     LabelProgressbar2->clear();
-    if (FBatch->StopRequested()) {
+    if (batch_->StopRequested()) {
         ProgressBar1->setValue(0);
         ProgressbarTotal->setValue(0);
     }
@@ -93,7 +93,7 @@ void TForm1::WMProcessingDone(TMessage&) {
     if (MainParameters->GetValue(ExitAfterID).AsInteger() == 1) {
         PostMessage(this, PackStartOrQuit(TStartOrQuit::Quit));
     }
-    if (!FBatch->StopRequested()) {
+    if (!batch_->StopRequested()) {
         RunAfterAllAction();
     }
 }

@@ -1,8 +1,8 @@
 // One job of a trivial profile through the job runner, against the same script run by /bin/sh
 // directly. bench/job_overhead.sh prints the ratio of the two.
-#include "Appstrings.h"
-#include "Process.h"
-#include "Transcoder.h"
+#include "appstrings/Appstrings.h"
+#include "engine/Transcoder.h"
+#include "platform/Process.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>

@@ -1,12 +1,12 @@
 // Language files on the three windows of a start-up: applying the shipped English file (done
 // twice at every start), writing the default file, and applying a 50 MB file of valid records.
-#include "Appstrings.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
-#include "KorvexUnit3.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "Saveloadstrings.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "app/KorvexUnit3.h"
+#include "appstrings/Appstrings.h"
+#include "localisation/Saveloadstrings.h"
+#include "platform/Paths.h"
+#include "settings/Parameters.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,13 @@
 // One job whose tool prints 50 MB: the longest gap between ticks of a 10 ms timer on the GUI
 // thread while the output drains, the job's time against `cat` of the same bytes, and the
 // process's peak memory. Run from the build tree: bench/log-flood-bundle/bench_log_flood.
-#include "Appstrings.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
-#include "Messages.h"
-#include "Parameters.h"
-#include "Paths.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "appstrings/Appstrings.h"
+#include "platform/Paths.h"
+#include "settings/Parameters.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     TDropFiles drop{{QStringLiteral("/dev/null")}};
     SendMessage(form, PackDropFiles(&drop));
     form->ListViewPresets->SetItemChecked(0, true);
-    form->Edit1->setText(QString::fromStdString(TempFolder()));
+    form->Edit1->setText(Q(TempFolder()));
 
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     });
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, form, [&] {
-        if (form->ButtonProcess->text() == QString::fromStdString(SavedProcessCaption)) {
+        if (form->ButtonProcess->text() == Q(SavedProcessCaption)) {
             application.quit();
         }
     });

@@ -1,7 +1,7 @@
 // The log window under a fast stream of tool output: a worker appends 256-byte chunks while the
 // GUI thread drains them, so many appends become one memo update. Reported per chunk, into a
 // log that already holds many lines.
-#include "KorvexUnit2.h"
+#include "app/KorvexUnit2.h"
 
 #include <QApplication>
 

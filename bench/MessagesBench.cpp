@@ -1,7 +1,7 @@
 // Cost of the window messages the batch worker uses: posted bursts drained by the GUI thread,
 // and a sent message's round trip from a worker to the GUI thread and back.
-#include "FormBase.h"
-#include "Messages.h"
+#include "ui/FormBase.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QWidget>

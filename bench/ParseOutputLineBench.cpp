@@ -1,6 +1,6 @@
 // Throughput of the progress-line parser on a realistic mix of ffmpeg output, fed in 256-byte
 // chunks as the process runner reads them.
-#include "ProcessByFfmpeg.h"
+#include "engine/ProcessByFfmpeg.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

@@ -1,6 +1,6 @@
 // Loading a folder of 1,000 profile files, each with a group and two profiles.
-#include "ProfileFolder.h"
-#include "Transcoder.h"
+#include "engine/ProfileFolder.h"
+#include "engine/Transcoder.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Start-up and close cost of the settings: reading a large settings file, and the main set's
 // Load and Save in a temporary settings folder.
-#include "MemIniFile.h"
-#include "Parameters.h"
+#include "platform/MemIniFile.h"
+#include "settings/Parameters.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // How long the caller (the GUI thread, when the user plays a file or mails results) waits while a
 // program is started detached, with a small and with a large heap of its own (a fork would copy
 // its page tables), against a plain posix_spawn of the same program that also waits for its end.
-#include "DetachedProcess.h"
+#include "platform/DetachedProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

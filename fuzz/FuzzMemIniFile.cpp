@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a settings file: no crash, and a file that was read once reads back
 // to the same text after it is written.
-#include "MemIniFile.h"
+#include "platform/MemIniFile.h"
 
 #include <cstdint>
 #include <cstdlib>

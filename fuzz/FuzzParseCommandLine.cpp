@@ -1,6 +1,6 @@
 // Arbitrary argument vectors (NUL-separated) on the program's main set: no crash and no hang,
 // every input file is an argument that is not an option, and the usage text still builds.
-#include "Parameters.h"
+#include "settings/Parameters.h"
 
 #include <algorithm>
 #include <cstdint>

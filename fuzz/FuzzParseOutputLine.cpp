@@ -1,7 +1,7 @@
 // Feeds arbitrary tool output to the progress-line parser in chunks of up to 256 bytes, as the
 // process runner reads them: no crash, every complete line is consumed, and the duration only
 // grows.
-#include "ProcessByFfmpeg.h"
+#include "engine/ProcessByFfmpeg.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a profile file: no crash, and whatever is loaded keeps the model's
 // invariants.
-#include "Transcoder.h"
+#include "engine/Transcoder.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,20 +1,17 @@
 // The about box as the main window's help menu shows it.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "Appstrings.h"
-#include "Dialogs.h"
-#include "KorvexUnit4.h"
-#include "ProductInfo.h"
-#include "Saveloadstrings.h"
+#include "app/KorvexUnit4.h"
+#include "app/ProductInfo.h"
+#include "appstrings/Appstrings.h"
+#include "localisation/Saveloadstrings.h"
+#include "ui/Dialogs.h"
+#include "ui/QtText.h"
 
 #include <QAction>
 #include <QCursor>
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The box goes where the lower-right corner of the donations link, as it stands now, lands at
 // the pointer. Placing the client area rather than the frame gives the same spot without the

@@ -1,18 +1,19 @@
 // What the program does once a batch has ended without being cancelled: the choice under the
 // label at the bottom of the main window, the actions themselves, and the log saved before the
 // program closes itself or the machine is powered down.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "Component.h"
-#include "DetachedProcess.h"
-#include "KorvexUnit2.h"
-#include "Misc.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "PowerManagement.h"
-#include "SavedLog.h"
-#include "Termination.h"
-#include "VclClass.h"
+#include "app/KorvexUnit2.h"
+#include "app/PowerManagement.h"
+#include "app/SavedLog.h"
+#include "app/Termination.h"
+#include "platform/DetachedProcess.h"
+#include "platform/Misc.h"
+#include "platform/Paths.h"
+#include "settings/Parameters.h"
+#include "ui/Component.h"
+#include "ui/QtText.h"
+#include "ui/VclClass.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -133,7 +134,7 @@ void TForm1::SaveDebugLog() {
         Form2->FlushPendingText();
         text = Form2->Memo1->toPlainText();
     }
-    WriteTextFile(path, text.toStdString());
+    WriteTextFile(path, S(text));
 }
 
 bool TForm1::WriteTextFile(const std::string& path, const std::string& data) {

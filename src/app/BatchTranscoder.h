@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transcoder.h"
+#include "engine/Transcoder.h"
 
 #include <optional>
 #include <string>

@@ -1,21 +1,22 @@
 // The batch loop: every ticked profile over every source file, on a worker thread, with the
 // pass-aware progress, the question after a failed job, the recording of the results and the
 // post-actions that the main window carries out.
-#include "BatchWorker.h"
+#include "app/BatchWorker.h"
 
-#include "Appstrings.h"
-#include "BatchSink.h"
-#include "BatchSource.h"
-#include "BatchTranscoder.h"
-#include "KXProfile.h"
-#include "Messages.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "ProcessGroups.h"
-#include "ProgressText.h"
-#include "ReadyFiles.h"
-#include "SectionLock.h"
-#include "StringUtils.h"
+#include "app/BatchSink.h"
+#include "app/BatchSource.h"
+#include "app/BatchTranscoder.h"
+#include "app/ProgressText.h"
+#include "app/ReadyFiles.h"
+#include "appstrings/Appstrings.h"
+#include "engine/KXProfile.h"
+#include "platform/Paths.h"
+#include "platform/ProcessGroups.h"
+#include "platform/StringUtils.h"
+#include "settings/Parameters.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
+#include "ui/SectionLock.h"
 
 #include <QStringList>
 
@@ -48,48 +49,48 @@ std::string SourceFolder(const std::string& source) {
 
 TBatchWorker::TBatchWorker(TBatchSource& source, TBatchSink& sink, TBatchTranscoder& transcoder,
                            TReadyFiles& readyFiles, const TAppParameters& parameters)
-    : FSource(source), FSink(sink), FTranscoder(transcoder), FReadyFiles(readyFiles),
-      FParameters(parameters) {}
+    : source_(source), sink_(sink), transcoder_(transcoder), readyFiles_(readyFiles),
+      parameters_(parameters) {}
 
 TBatchWorker::~TBatchWorker() {
-    FStopRequested = true;
-    if (FWorker.joinable()) {
-        FWorker.join();
+    stopRequested_ = true;
+    if (worker_.joinable()) {
+        worker_.join();
     }
 }
 
 bool TBatchWorker::Start() {
     Join();
-    FJoined = false;
-    FWorkerEnded = false;
+    joined_ = false;
+    workerEnded_ = false;
     try {
-        FWorker = std::thread(&TBatchWorker::ProcessThreadProc, this);
+        worker_ = std::thread(&TBatchWorker::ProcessThreadProc, this);
     } catch (const std::system_error&) {
-        FWorkerEnded = true;
+        workerEnded_ = true;
         return false;
     }
     return true;
 }
 
 void TBatchWorker::Join() {
-    if (FWorker.joinable()) {
-        FWorker.join();
-        FJoined = true;
+    if (worker_.joinable()) {
+        worker_.join();
+        joined_ = true;
     }
 }
 
 bool TBatchWorker::StopOnSignal(bool running) {
-    if (FTerminating.exchange(true)) {
+    if (terminating_.exchange(true)) {
         return false;
     }
     if (running) {
-        FStopRequested = true;
+        stopRequested_ = true;
         // The running tool is stopped as the cancel stops it: its group gets SIGINT, so that it
         // finishes its output file, and the interpreter SIGTERM, so that no later command of the
         // script starts. The job then returns, and its script file goes with it.
-        FStoppedGroups = ChildProcessGroups();
-        SignalGroups(FStoppedGroups, SIGINT);
-        for (const pid_t interpreter : FStoppedGroups) {
+        stoppedGroups_ = ChildProcessGroups();
+        SignalGroups(stoppedGroups_, SIGINT);
+        for (const pid_t interpreter : stoppedGroups_) {
             ::kill(interpreter, SIGTERM);
         }
     }
@@ -97,17 +98,17 @@ bool TBatchWorker::StopOnSignal(bool running) {
 }
 
 void TBatchWorker::StopAndWait(const std::function<void()>& serveGuiThread) {
-    if (!FWorker.joinable()) {
+    if (!worker_.joinable()) {
         return;
     }
-    FStopRequested = true;
+    stopRequested_ = true;
     const auto killAt = std::chrono::steady_clock::now() + ToolStopGrace;
     bool killed = false;
-    while (!FWorkerEnded) {
+    while (!workerEnded_) {
         serveGuiThread();
         // A tool that a termination signal stopped and that does not end holds the worker.
-        if (!killed && !FStoppedGroups.empty() && std::chrono::steady_clock::now() > killAt) {
-            SignalGroups(FStoppedGroups, SIGKILL);
+        if (!killed && !stoppedGroups_.empty() && std::chrono::steady_clock::now() > killAt) {
+            SignalGroups(stoppedGroups_, SIGKILL);
             killed = true;
         }
     }
@@ -116,19 +117,19 @@ void TBatchWorker::StopAndWait(const std::function<void()>& serveGuiThread) {
 }
 
 void TBatchWorker::EndStoppedTools() {
-    if (FStoppedGroups.empty()) {
+    if (stoppedGroups_.empty()) {
         return;
     }
-    if (!WaitForGroupsToEnd(FStoppedGroups, ToolStopGrace)) {
-        SignalGroups(FStoppedGroups, SIGKILL);
-        WaitForGroupsToEnd(FStoppedGroups, ToolStopGrace);
+    if (!WaitForGroupsToEnd(stoppedGroups_, ToolStopGrace)) {
+        SignalGroups(stoppedGroups_, SIGKILL);
+        WaitForGroupsToEnd(stoppedGroups_, ToolStopGrace);
     }
-    FStoppedGroups.clear();
+    stoppedGroups_.clear();
 }
 
 bool TBatchWorker::IsCommandLineBatch() const {
-    return FParameters.GetValue(RunAtStartID).AsInteger() == 1 &&
-           FParameters.GetValue(ExitAfterID).AsInteger() == 1;
+    return parameters_.GetValue(RunAtStartID).AsInteger() == 1 &&
+           parameters_.GetValue(ExitAfterID).AsInteger() == 1;
 }
 
 std::optional<int> TBatchWorker::ExitCode() const {
@@ -136,48 +137,48 @@ std::optional<int> TBatchWorker::ExitCode() const {
         return std::nullopt;
     }
     // Until it has ended, the batch counts as cancelled.
-    return !FJoined || FBatchFailed || FStopRequested ? 1 : 0;
+    return !joined_ || batchFailed_ || stopRequested_ ? 1 : 0;
 }
 
 void TBatchWorker::ProcessThreadProc() {
     ProcessAll();
-    FSink.Post(PackProcessingDone());
-    FWorkerEnded = true;
+    sink_.Post(PackProcessingDone());
+    workerEnded_ = true;
 }
 
 int TBatchWorker::ReadyFilesCount() const {
-    SectionLock lock(FReadyFiles.FLock.get());
-    return FReadyFiles.Count();
+    SectionLock lock(readyFiles_.FLock.get());
+    return readyFiles_.Count();
 }
 
 void TBatchWorker::ProcessAll() {
-    FStopRequested = false;
-    FBatchFailed = false;
+    stopRequested_ = false;
+    batchFailed_ = false;
     int job = -1;
     int batchStart = ReadyFilesCount();
-    FTotalStartTime = Now();
-    for (int row = 0; !FStopRequested; ++row) {
-        const TProfileRow profile = FSource.TickedProfileRow(row);
+    totalStartTime_ = Now();
+    for (int row = 0; !stopRequested_; ++row) {
+        const TProfileRow profile = source_.TickedProfileRow(row);
         if (!profile.Exists) {
             break;
         }
         row = profile.Row;
         int profileStart = ReadyFilesCount();
-        for (int file = 0; !FStopRequested; ++file) {
-            const TSourceRow source = FSource.SourceRow(file);
+        for (int file = 0; !stopRequested_; ++file) {
+            const TSourceRow source = source_.SourceRow(file);
             if (!source.Exists) {
                 break;
             }
             ++job;
             if (!RunJob(job, profile, file, source, profileStart, batchStart)) {
-                FStopRequested = true;
+                stopRequested_ = true;
                 break;
             }
-            FSink.AddLine("\n");
+            sink_.AddLine("\n");
         }
         PostProfileMail(profileStart);
     }
-    if (!FStopRequested) {
+    if (!stopRequested_) {
         PostResultFolders(batchStart);
     }
 }
@@ -185,28 +186,28 @@ void TBatchWorker::ProcessAll() {
 bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const TSourceRow& source,
                           int& profileStart, int& batchStart) {
     const std::string folder = source.UseFolder ? source.Folder : SourceFolder(source.Source);
-    FSink.Post(PackJobStart({job, profile.Row, file}));
+    sink_.Post(PackJobStart({job, profile.Row, file}));
     WriteJobHeader(source.Source, profile.Caption);
     std::error_code ignored; // a missing program folder only moves where relative paths point
     std::filesystem::current_path(ExecutableDir(), ignored);
     std::vector<std::string> results;
-    const std::optional<TJobProfile> known = FTranscoder.Profile(profile.ProfileIndex);
-    FJobPasses = known ? known->PassCount : 1;
-    FLastProgress = -1;
-    FPassIndex = 1;
+    const std::optional<TJobProfile> known = transcoder_.Profile(profile.ProfileIndex);
+    jobPasses_ = known ? known->PassCount : 1;
+    lastProgress_ = -1;
+    passIndex_ = 1;
     const TTranscodeResult rc =
-        FTranscoder.Transcode(source.Source, folder, profile.ProfileIndex, results);
-    FSink.AddText(FOutputDecoder.Flush());
-    if (rc == trDone && !FStopRequested) {
-        FSink.Post(PackJobProgress(100));
+        transcoder_.Transcode(source.Source, folder, profile.ProfileIndex, results);
+    sink_.AddText(outputDecoder_.Flush());
+    if (rc == trDone && !stopRequested_) {
+        sink_.Post(PackJobProgress(100));
         RecordResults(results, known ? known->PostAction : PostActionNone, profileStart,
                       batchStart);
-        FSink.Post(PackResultsChanged());
+        sink_.Post(PackResultsChanged());
     }
     if (rc != trDone) {
-        FBatchFailed = true;
+        batchFailed_ = true;
     }
-    if (rc != trDone && !FTerminating && FParameters.GetValue(HiddenmodeID).AsInteger() == 0) {
+    if (rc != trDone && !terminating_ && parameters_.GetValue(HiddenmodeID).AsInteger() == 0) {
         return AskAfterFailedJob(source.Source, profile.Caption);
     }
     return true;
@@ -214,47 +215,47 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
 
 void TBatchWorker::WriteJobHeader(const std::string& source, const std::string& caption) {
     const std::string rule(80, '-');
-    FSink.AddLine(rule);
-    FSink.AddLine(Format2(Appstrings.Strings(TAppText::JobHeader), source, caption));
-    FSink.AddLine(rule);
+    sink_.AddLine(rule);
+    sink_.AddLine(Format2(Appstrings.Strings(TAppText::JobHeader), source, caption));
+    sink_.AddLine(rule);
 }
 
 void TBatchWorker::RecordResults(const std::vector<std::string>& results, int postAction,
                                  int& profileStart, int& batchStart) {
     QStringList names;
     for (const std::string& name : results) {
-        names << QString::fromStdString(name);
+        names << Q(name);
     }
-    RecordReadyFiles(FReadyFiles, names, postAction, profileStart, batchStart);
+    RecordReadyFiles(readyFiles_, names, postAction, profileStart, batchStart);
 }
 
 bool TBatchWorker::AskAfterFailedJob(const std::string& source, const std::string& caption) {
-    FSink.ShowLog();
+    sink_.ShowLog();
     const std::string text =
         Format2(Appstrings.Strings(TAppText::JobFailedQuestion), source, caption);
     const std::string title = Appstrings.Strings(TAppText::AttentionCaption);
-    return FSink.Send(PackJobErrorPrompt({&text, &title})) == IDYES;
+    return sink_.Send(PackJobErrorPrompt({&text, &title})) == IDYES;
 }
 
 void TBatchWorker::PostProfileMail(int profileStart) {
-    SectionLock lock(FReadyFiles.FLock.get());
-    if (!FStopRequested && profileStart < FReadyFiles.Count() &&
-        FReadyFiles.Items(profileStart)->PostAction == PostActionEmail) {
-        FSink.Post(PackSendResults({profileStart, FReadyFiles.Count() - 1}));
+    SectionLock lock(readyFiles_.FLock.get());
+    if (!stopRequested_ && profileStart < readyFiles_.Count() &&
+        readyFiles_.Items(profileStart)->PostAction == PostActionEmail) {
+        sink_.Post(PackSendResults({profileStart, readyFiles_.Count() - 1}));
     }
 }
 
 void TBatchWorker::PostResultFolders(int batchStart) {
-    SectionLock lock(FReadyFiles.FLock.get());
-    FSink.Post(PackShowResultFolders({batchStart, FReadyFiles.Count() - 1}));
+    SectionLock lock(readyFiles_.FLock.get());
+    sink_.Post(PackShowResultFolders({batchStart, readyFiles_.Count() - 1}));
 }
 
 bool TBatchWorker::ReportProgress(int percent) {
-    const int value = PassAwareProgress(percent, FPassIndex, FLastProgress, FJobPasses);
-    FSink.Post(PackJobProgress(value));
-    return !FStopRequested;
+    const int value = PassAwareProgress(percent, passIndex_, lastProgress_, jobPasses_);
+    sink_.Post(PackJobProgress(value));
+    return !stopRequested_;
 }
 
 void TBatchWorker::ReportOutput(std::string text) {
-    FSink.AddText(FOutputDecoder.Decode(text));
+    sink_.AddText(outputDecoder_.Decode(text));
 }

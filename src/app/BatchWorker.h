@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OutputDecoder.h"
-#include "TranscoderCallBack.h"
+#include "app/OutputDecoder.h"
+#include "engine/TranscoderCallBack.h"
 
 #include <atomic>
 #include <chrono>
@@ -45,17 +45,17 @@ public:
 
     // The cancel: the worker sees it before the next job and the next profile, and the running
     // tool is stopped at its next progress report.
-    void RequestStop() { FStopRequested = true; }
+    void RequestStop() { stopRequested_ = true; }
     // A click that may start a batch forgets the cancel of the batch before.
-    void ClearStopRequest() { FStopRequested = false; }
+    void ClearStopRequest() { stopRequested_ = false; }
     // Whether the last batch was cancelled (by the user, a No to the question or a signal).
-    bool StopRequested() const { return FStopRequested; }
+    bool StopRequested() const { return stopRequested_; }
 
     // A termination signal: from now on no question is asked, and when a batch runs it is
     // stopped as the cancel stops it, with its running tool stopped at once. False when a
     // signal came before: the first one did all of that.
     bool StopOnSignal(bool running);
-    bool Terminating() const { return FTerminating; }
+    bool Terminating() const { return terminating_; }
     // Stops a running batch and waits for its worker; serveGuiThread runs meanwhile, since the
     // worker may wait for the GUI thread. A tool that a signal stopped and that does not end
     // within the grace is killed.
@@ -69,7 +69,7 @@ public:
     std::optional<int> ExitCode() const;
 
     // When the current batch started, in days (ProgressText.h).
-    double TotalStartTime() const { return FTotalStartTime; }
+    double TotalStartTime() const { return totalStartTime_; }
 
     // The job runner's callbacks, on the worker thread.
     bool ReportProgress(int percent) override;
@@ -96,38 +96,38 @@ private:
     // Set at construction, never changed: the worker calls the source, the sink and the
     // transcoder; the produced files are taken under their own lock; the parameters are not
     // changed by the GUI thread while a batch runs.
-    TBatchSource& FSource;
-    TBatchSink& FSink;
-    TBatchTranscoder& FTranscoder;
-    TReadyFiles& FReadyFiles;
-    const TAppParameters& FParameters;
+    TBatchSource& source_;
+    TBatchSink& sink_;
+    TBatchTranscoder& transcoder_;
+    TReadyFiles& readyFiles_;
+    const TAppParameters& parameters_;
 
     // Both threads, without a lock, each access one load or store: the GUI thread sets it (the
     // cancel, a signal) and clears it (a click that may start), and reads it after the batch;
     // the worker clears it at its start, sets it on a No, and reads it before every job and
     // profile and at every progress report.
-    std::atomic<bool> FStopRequested{false};
+    std::atomic<bool> stopRequested_{false};
     // GUI thread writes it (a signal), both read it: the worker before it asks a question, the
     // GUI thread before it shows one.
-    std::atomic<bool> FTerminating{false};
+    std::atomic<bool> terminating_{false};
     // The worker writes it (a job failed or could not run), the GUI thread reads it after the
     // join.
-    std::atomic<bool> FBatchFailed{false};
+    std::atomic<bool> batchFailed_{false};
     // The GUI thread clears it before it starts the worker, the worker sets it as its last step,
     // the GUI thread reads it while it waits for the worker.
-    std::atomic<bool> FWorkerEnded{true};
+    std::atomic<bool> workerEnded_{true};
     // Worker only: the passes of the current job and the tool's last percent in it.
-    int FJobPasses = 1;
-    int FPassIndex = 1;
-    int FLastProgress = -1;
+    int jobPasses_ = 1;
+    int passIndex_ = 1;
+    int lastProgress_ = -1;
     // Worker only: the tool's output between two chunks.
-    TOutputDecoder FOutputDecoder;
+    TOutputDecoder outputDecoder_;
     // Written by the worker before it posts the batch's first message, read by the GUI thread
     // on the progress messages that follow: the message queue orders the two.
-    double FTotalStartTime = 0;
+    double totalStartTime_ = 0;
     // GUI thread only: the worker thread, whether the batch has been joined since its start,
     // and the process groups of the tools that a signal stopped.
-    std::thread FWorker;
-    bool FJoined = true;
-    std::vector<pid_t> FStoppedGroups;
+    std::thread worker_;
+    bool joined_ = true;
+    std::vector<pid_t> stoppedGroups_;
 };

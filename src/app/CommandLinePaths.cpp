@@ -1,7 +1,7 @@
-#include "CommandLinePaths.h"
+#include "app/CommandLinePaths.h"
 
-#include "Parameters.h"
-#include "TAppParameters.h"
+#include "settings/Parameters.h"
+#include "settings/TAppParameters.h"
 
 #include <filesystem>
 #include <system_error>

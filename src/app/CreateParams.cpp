@@ -1,6 +1,6 @@
-#include "CreateParams.h"
+#include "app/CreateParams.h"
 
-#include "Windowtools.h"
+#include "app/Windowtools.h"
 
 #include <QWidget>
 #include <QWindow>

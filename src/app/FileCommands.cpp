@@ -1,16 +1,17 @@
 // The play and information commands of the data settings, run on one source or result file.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "Appstrings.h"
-#include "CommandTemplate.h"
-#include "CommandWords.h"
-#include "DetachedProcess.h"
-#include "KorvexUnit2.h"
-#include "KorvexUnit3.h"
-#include "OutputDecoder.h"
-#include "Parameters.h"
-#include "ProcessByFfmpeg.h"
-#include "Saveloadstrings.h"
+#include "app/KorvexUnit2.h"
+#include "app/KorvexUnit3.h"
+#include "app/OutputDecoder.h"
+#include "appstrings/Appstrings.h"
+#include "engine/CommandTemplate.h"
+#include "engine/ProcessByFfmpeg.h"
+#include "localisation/Saveloadstrings.h"
+#include "platform/CommandWords.h"
+#include "platform/DetachedProcess.h"
+#include "settings/Parameters.h"
+#include "ui/QtText.h"
 
 #include <QCheckBox>
 #include <QLayout>
@@ -28,8 +29,7 @@ const std::string NoOutputFolder = "fake";
 // template names it without a folder; empty when there is nothing to run.
 std::vector<std::string> CommandFor(int32_t templateId, const QString& file) {
     const std::string commandTemplate = DataParameters->GetValue(templateId).AsString();
-    std::vector<std::string> argv =
-        ExpandCommandWords(file.toStdString(), NoOutputFolder, commandTemplate);
+    std::vector<std::string> argv = ExpandCommandWords(S(file), NoOutputFolder, commandTemplate);
     if (!argv.empty())
         argv[0] = FindProgram(argv[0]);
     if (argv.empty() || argv[0].empty())
@@ -69,7 +69,7 @@ void ShowInNewViewer(const QString& file, const std::string& text) {
     viewer->setObjectName(QStringLiteral("Form3_%1").arg(++viewers));
     viewer->setWindowTitle(file);
     viewer->Button1->hide();
-    viewer->Memo1->setPlainText(QString::fromStdString(text));
+    viewer->Memo1->setPlainText(Q(text));
     viewer->layout()->setContentsMargins(0, 0, 0, 0);
     viewer->layout()->setSpacing(0);
     viewer->show();
@@ -98,8 +98,7 @@ void TForm1::ShowFileInfo(const QString& file) {
     }
     const std::string rule(80, '-');
     Form2->AddLine(rule);
-    Form2->AddLine(
-        FormatFileMessage(Appstrings.Strings(TAppText::FileInfoHeader), file.toStdString()));
+    Form2->AddLine(FormatFileMessage(Appstrings.Strings(TAppText::FileInfoHeader), S(file)));
     Form2->AddLine(rule);
     Form2->AddText(text);
     CheckBoxWindow->setChecked(true);

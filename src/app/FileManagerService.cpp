@@ -1,4 +1,4 @@
-#include "FileManagerService.h"
+#include "app/FileManagerService.h"
 
 #include <QDBusConnection>
 #include <QDBusError>

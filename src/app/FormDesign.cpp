@@ -1,8 +1,8 @@
-#include "FormDesign.h"
+#include "app/FormDesign.h"
 
-#include "ActionLink.h"
-#include "Component.h"
-#include "VclClass.h"
+#include "ui/ActionLink.h"
+#include "ui/Component.h"
+#include "ui/VclClass.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>

@@ -1,6 +1,7 @@
-#include "KorvexApplication.h"
+#include "app/KorvexApplication.h"
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
+#include "ui/QtText.h"
 
 TKorvexApplication::TKorvexApplication(int& argc, char** argv) : TMessageApplication(argc, argv) {
     setApplicationName(QStringLiteral("Korvex"));
@@ -23,6 +24,6 @@ bool TKorvexApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void ShowException(const std::string& message) {
-    Dialogs::MessageBox(nullptr, QMessageBox::Critical, QApplication::applicationName(),
-                        QString::fromStdString(message), QMessageBox::Ok);
+    Dialogs::MessageBox(nullptr, QMessageBox::Critical, QApplication::applicationName(), Q(message),
+                        QMessageBox::Ok);
 }

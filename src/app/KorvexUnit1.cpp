@@ -1,13 +1,13 @@
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "ActionLink.h"
-#include "BatchWorker.h"
-#include "FormDesign.h"
-#include "KorvexUnit2.h"
-#include "MainWindowBatchLink.h"
-#include "OpenDialog.h"
-#include "TranscoderJobs.h"
-#include "Windowtools.h"
+#include "app/BatchWorker.h"
+#include "app/FormDesign.h"
+#include "app/KorvexUnit2.h"
+#include "app/MainWindowBatchLink.h"
+#include "app/OpenDialog.h"
+#include "app/TranscoderJobs.h"
+#include "app/Windowtools.h"
+#include "ui/ActionLink.h"
 
 TForm1* Form1 = nullptr;
 

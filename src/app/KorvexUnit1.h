@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FormBase.h"
-#include "MouseWheelHook.h"
-#include "ReadyFiles.h"
-#include "Transcoder.h"
-#include "TranscoderCallBack.h"
+#include "app/MouseWheelHook.h"
+#include "app/ReadyFiles.h"
+#include "engine/Transcoder.h"
+#include "engine/TranscoderCallBack.h"
+#include "ui/FormBase.h"
 #include "ui_KorvexUnit1.h"
 
 #include <functional>
@@ -199,7 +199,7 @@ private:
     // After-all choice.
     void RunAfterAllAction();
 
-    // GUI thread only, as every field here: the batch's own state is in FBatch.
+    // GUI thread only, as every field here: the batch's own state is in batch_.
     // No batch runs: set at the end of start-up and by the end-of-batch message, cleared by the
     // click that starts a batch. The start button cancels while it is false, whatever its caption.
     bool IsIdle = false;
@@ -212,12 +212,12 @@ private:
 
     TTaskbar* Taskbar1 = nullptr;
     // The job runner, owned here and reached through the global pointer.
-    std::unique_ptr<TTranscoder> FTranscoder;
+    std::unique_ptr<TTranscoder> transcoder_;
     // The batch with what it reads and where it reports, released before what they refer to.
-    std::unique_ptr<TTranscoderJobs> FJobs;
-    std::unique_ptr<TMainWindowBatchLink> FBatchLink;
-    std::unique_ptr<TBatchWorker> FBatch;
-    bool FDragPending = false;
+    std::unique_ptr<TTranscoderJobs> jobs_;
+    std::unique_ptr<TMainWindowBatchLink> batchLink_;
+    std::unique_ptr<TBatchWorker> batch_;
+    bool dragPending_ = false;
 };
 
 extern TForm1* Form1;

@@ -1,10 +1,10 @@
-#include "KorvexUnit2.h"
+#include "app/KorvexUnit2.h"
 
-#include "FormDesign.h"
-#include "KorvexUnit1.h"
-#include "MemoLines.h"
-#include "Messages.h"
-#include "Windowtools.h"
+#include "app/FormDesign.h"
+#include "app/KorvexUnit1.h"
+#include "app/MemoLines.h"
+#include "app/Windowtools.h"
+#include "ui/Messages.h"
 
 #include <QTimer>
 
@@ -61,7 +61,7 @@ void TForm2::AddLine(const std::string& text) {
     const bool drainPending = !FPendingText.empty();
     if (FPendingText.empty()) {
         FPendingText = text;
-        FPendingStartsLine = true;
+        pendingStartsLine_ = true;
     } else {
         FPendingText += "\n" + text;
     }
@@ -77,7 +77,7 @@ void TForm2::AddText(const std::string& text) {
         return;
     const bool drainPending = !FPendingText.empty();
     if (!drainPending)
-        FPendingStartsLine = false;
+        pendingStartsLine_ = false;
     FPendingText += text;
     if (!drainPending)
         PostMessage(this, PackLogAddText());
@@ -109,16 +109,16 @@ size_t SliceEnd(const std::string& text) {
 
 std::string TForm2::TakePendingText(bool& asLines) {
     SectionLock lock(FLock.get());
-    asLines = FPendingStartsLine && !FDrainContinues;
+    asLines = pendingStartsLine_ && !drainContinues_;
     const size_t end = SliceEnd(FPendingText);
     std::string taken;
     if (end == FPendingText.size()) {
         taken.swap(FPendingText);
-        FDrainContinues = false;
+        drainContinues_ = false;
     } else {
         taken = FPendingText.substr(0, end);
         FPendingText.erase(0, end);
-        FDrainContinues = true;
+        drainContinues_ = true;
         // The buffer stays filled, so no append posts; this message moves the next slice.
         PostMessage(this, PackLogAddText());
     }

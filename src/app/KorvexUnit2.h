@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CreateParams.h"
-#include "FormBase.h"
-#include "MouseWheelHook.h"
-#include "SectionLock.h"
+#include "app/CreateParams.h"
+#include "app/MouseWheelHook.h"
+#include "ui/FormBase.h"
+#include "ui/SectionLock.h"
 #include "ui_KorvexUnit2.h"
 
 #include <memory>
@@ -52,10 +52,10 @@ private:
     std::unique_ptr<TCriticalSection> FLock;
     // Set while a large pending text is moved in slices: the next slice continues the memo's
     // last line, whichever message moves it.
-    bool FDrainContinues = false;
+    bool drainContinues_ = false;
     std::string FPendingText;
     // Whether the append that filled the empty buffer queued whole lines.
-    bool FPendingStartsLine = false;
+    bool pendingStartsLine_ = false;
 };
 
 extern TForm2* Form2;

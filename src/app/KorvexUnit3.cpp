@@ -1,6 +1,6 @@
-#include "KorvexUnit3.h"
+#include "app/KorvexUnit3.h"
 
-#include "FormDesign.h"
+#include "app/FormDesign.h"
 
 #include <QCloseEvent>
 

@@ -1,8 +1,8 @@
-#include "KorvexUnit4.h"
+#include "app/KorvexUnit4.h"
 
-#include "FormDesign.h"
-#include "ProductInfo.h"
-#include "VclClass.h"
+#include "app/FormDesign.h"
+#include "app/ProductInfo.h"
+#include "ui/VclClass.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

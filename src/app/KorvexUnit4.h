@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Events.h"
-#include "FormBase.h"
+#include "ui/Events.h"
+#include "ui/FormBase.h"
 #include "ui_KorvexUnit4.h"
 
 #include <QDialog>

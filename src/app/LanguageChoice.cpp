@@ -1,10 +1,10 @@
-#include "LanguageChoice.h"
+#include "app/LanguageChoice.h"
 
-#include "Appstrings.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "Saveloadstrings.h"
-#include "StringUtils.h"
+#include "appstrings/Appstrings.h"
+#include "localisation/Saveloadstrings.h"
+#include "platform/Paths.h"
+#include "platform/StringUtils.h"
+#include "settings/Parameters.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "ListViewState.h"
+#include "app/ListViewState.h"
 
-#include "GroupedListView.h"
+#include "ui/GroupedListView.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,22 +1,23 @@
 // The main window's side of a batch: the start and cancel button, the output-folder checks, the
 // busy and idle states, the question after a failed job, and the table of window messages by
 // which the batch reaches the window. The batch itself is TBatchWorker.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "Appstrings.h"
-#include "BatchWorker.h"
-#include "Component.h"
-#include "Dialogs.h"
-#include "KorvexUnit2.h"
-#include "MainWindowBatchLink.h"
-#include "Messages.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "SpecialFolders.h"
-#include "StringUtils.h"
-#include "Taskbar.h"
-#include "Termination.h"
-#include "TranscoderJobs.h"
+#include "app/BatchWorker.h"
+#include "app/KorvexUnit2.h"
+#include "app/MainWindowBatchLink.h"
+#include "app/Termination.h"
+#include "app/TranscoderJobs.h"
+#include "appstrings/Appstrings.h"
+#include "platform/Paths.h"
+#include "platform/SpecialFolders.h"
+#include "platform/StringUtils.h"
+#include "settings/Parameters.h"
+#include "ui/Component.h"
+#include "ui/Dialogs.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
+#include "ui/Taskbar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,38 +27,30 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
-
 void TForm1::CreateBatchWorker() {
-    FJobs = std::make_unique<TTranscoderJobs>(*FTranscoder);
-    FBatchLink = std::make_unique<TMainWindowBatchLink>(*this);
-    FBatch = std::make_unique<TBatchWorker>(*FBatchLink, *FBatchLink, *FJobs, *ReadyFiles,
+    jobs_ = std::make_unique<TTranscoderJobs>(*transcoder_);
+    batchLink_ = std::make_unique<TMainWindowBatchLink>(*this);
+    batch_ = std::make_unique<TBatchWorker>(*batchLink_, *batchLink_, *jobs_, *ReadyFiles,
                                             *MainParameters);
 }
 
 void TForm1::DestroyBatchWorker() {
     // The worker may wait for the GUI thread to read a control, so keep serving it meanwhile.
-    FBatch->StopAndWait([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); });
-    FBatch->EndStoppedTools();
-    FBatch.reset();
-    FBatchLink.reset();
-    FJobs.reset();
+    batch_->StopAndWait([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); });
+    batch_->EndStoppedTools();
+    batch_.reset();
+    batchLink_.reset();
+    jobs_.reset();
 }
 
 void TForm1::ButtonProcessClick(QObject*) {
     // The window's own state, not the button's caption: a language file applied during a batch
     // may give the cancel caption another text.
     if (!IsIdle) {
-        FBatch->RequestStop();
+        batch_->RequestStop();
         return;
     }
-    FBatch->ClearStopRequest();
+    batch_->ClearStopRequest();
     if (CheckBoxResultFolder->isChecked() && !CheckOutputFolder()) {
         return;
     }
@@ -73,7 +66,7 @@ bool TForm1::CheckOutputFolder() {
     if (Edit1->text().isEmpty() && (!ChooseOutputFolder() || Edit1->text().isEmpty())) {
         return false;
     }
-    const std::string folder = Edit1->text().toStdString();
+    const std::string folder = S(Edit1->text());
     if (DirectoryExists(folder)) {
         return true;
     }
@@ -94,7 +87,7 @@ void TForm1::StartBatch() {
     Form2->Memo1->clear();
     Taskbar1->SetProgressState(TTaskBarProgressState::Normal);
     Taskbar1->SetProgressValue(0);
-    const bool started = FBatch->Start();
+    const bool started = batch_->Start();
     // A batch that the command line starts and ends tells its outcome by the exit code; until it
     // has ended, it counts as cancelled.
     PassOnExitCode();
@@ -106,7 +99,7 @@ void TForm1::StartBatch() {
 }
 
 void TForm1::PassOnExitCode() {
-    if (const std::optional<int> code = FBatch->ExitCode()) {
+    if (const std::optional<int> code = batch_->ExitCode()) {
         SetExitCode(*code);
     }
 }
@@ -143,16 +136,16 @@ void TForm1::SetIdleState(bool idle) {
 }
 
 bool TForm1::ReportProgress(int percent) {
-    return FBatch->ReportProgress(percent);
+    return batch_->ReportProgress(percent);
 }
 
 void TForm1::ReportOutput(std::string text) {
-    FBatch->ReportOutput(std::move(text));
+    batch_->ReportOutput(std::move(text));
 }
 
 void TForm1::WMJobErrorPrompt(TMessage& message) {
     // The program is ending on a signal: no question may hold its end.
-    if (FBatch->Terminating()) {
+    if (batch_->Terminating()) {
         message.Result = IDNO;
         return;
     }
@@ -186,7 +179,7 @@ void TForm1::CountCheckedProfiles() {
 }
 
 void TForm1::TerminateOnSignal() {
-    if (FBatch->StopOnSignal(!IsIdle)) {
+    if (batch_->StopOnSignal(!IsIdle)) {
         RequestTermination();
     }
 }

@@ -1,23 +1,24 @@
-#include "MainWindowBatchLink.h"
+#include "app/MainWindowBatchLink.h"
 
-#include "GuiThread.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "ui/GuiThread.h"
+#include "ui/QtText.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 
 TProfileRow TMainWindowBatchLink::TickedProfileRow(int row) {
-    return RunOnGuiThread(&FWindow, [this, row] {
+    return RunOnGuiThread(&window_, [this, row] {
         TProfileRow result;
-        const TGroupedListView& list = *FWindow.ListViewPresets;
+        const TGroupedListView& list = *window_.ListViewPresets;
         for (int r = row; r < list.ItemCount(); ++r) {
             if (list.ItemChecked(r)) {
                 result.Exists = true;
                 result.Row = r;
                 result.ProfileIndex = static_cast<int>(list.ItemData(r));
-                result.Caption = list.ItemCaption(r).toStdString();
+                result.Caption = S(list.ItemCaption(r));
                 break;
             }
         }
@@ -26,31 +27,31 @@ TProfileRow TMainWindowBatchLink::TickedProfileRow(int row) {
 }
 
 TSourceRow TMainWindowBatchLink::SourceRow(int row) {
-    return RunOnGuiThread(&FWindow, [this, row] {
+    return RunOnGuiThread(&window_, [this, row] {
         TSourceRow result;
-        if (row < FWindow.ListBox1->count()) {
+        if (row < window_.ListBox1->count()) {
             result.Exists = true;
-            result.Source = FWindow.ListBox1->item(row)->text().toStdString();
-            result.UseFolder = FWindow.CheckBoxResultFolder->isChecked();
-            result.Folder = FWindow.Edit1->text().toStdString();
+            result.Source = S(window_.ListBox1->item(row)->text());
+            result.UseFolder = window_.CheckBoxResultFolder->isChecked();
+            result.Folder = S(window_.Edit1->text());
         }
         return result;
     });
 }
 
 void TMainWindowBatchLink::Post(const TMessage& message) {
-    PostMessage(&FWindow, message);
+    PostMessage(&window_, message);
 }
 
 LRESULT TMainWindowBatchLink::Send(const TMessage& message) {
-    return SendMessage(&FWindow, message);
+    return SendMessage(&window_, message);
 }
 
 void TMainWindowBatchLink::ShowLog() {
     // Ticking the box runs its click handler, which shows the log window beside the main window.
-    RunOnGuiThread(&FWindow, [this] {
-        if (!FWindow.CheckBoxWindow->isChecked()) {
-            FWindow.CheckBoxWindow->click();
+    RunOnGuiThread(&window_, [this] {
+        if (!window_.CheckBoxWindow->isChecked()) {
+            window_.CheckBoxWindow->click();
         }
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BatchSink.h"
-#include "BatchSource.h"
+#include "app/BatchSink.h"
+#include "app/BatchSource.h"
 
 class TForm1;
 
@@ -9,7 +9,7 @@ class TForm1;
 // and the reports it makes, posted or sent to the window and appended to the log window.
 class TMainWindowBatchLink final : public TBatchSource, public TBatchSink {
 public:
-    explicit TMainWindowBatchLink(TForm1& window) : FWindow(window) {}
+    explicit TMainWindowBatchLink(TForm1& window) : window_(window) {}
 
     TProfileRow TickedProfileRow(int row) override;
     TSourceRow SourceRow(int row) override;
@@ -21,5 +21,5 @@ public:
     void AddText(const std::string& text) override;
 
 private:
-    TForm1& FWindow;
+    TForm1& window_;
 };

@@ -1,8 +1,8 @@
 // Wires the main window's controls to its handlers, and turns Qt's mouse, drag, resize and
 // window-state events into the events the handlers expect.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "Events.h"
+#include "ui/Events.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,18 +150,18 @@ void TForm1::ListBox1MouseDown(QMouseEvent* event) {
     const int row = SourceRowAt(point);
     if (event->button() == Qt::LeftButton) {
         DragStartPoint = point;
-        FDragPending = row >= 0;
+        dragPending_ = row >= 0;
     } else if (event->button() == Qt::RightButton && row >= 0) {
         ListBox1->setCurrentRow(row);
     }
 }
 
 bool TForm1::ListBox1MouseMove(QMouseEvent* event) {
-    if (!FDragPending || !(event->buttons() & Qt::LeftButton) ||
+    if (!dragPending_ || !(event->buttons() & Qt::LeftButton) ||
         (event->position().toPoint() - DragStartPoint).manhattanLength() < DragThreshold) {
         return false;
     }
-    FDragPending = false;
+    dragPending_ = false;
     auto* drag = new QDrag(ListBox1);
     auto* data = new QMimeData;
     data->setData(SourceRowMime, QByteArray());

@@ -1,18 +1,19 @@
 // The interface language applied to the windows with its help page, the command-line help
 // shown in a help window, and the help page opened on request.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "Application.h"
-#include "Appstrings.h"
-#include "Component.h"
-#include "Dialogs.h"
-#include "KorvexUnit3.h"
-#include "MemoLines.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "ProductInfo.h"
-#include "Saveloadstrings.h"
-#include "StringUtils.h"
+#include "app/KorvexUnit3.h"
+#include "app/MemoLines.h"
+#include "app/ProductInfo.h"
+#include "appstrings/Appstrings.h"
+#include "localisation/Saveloadstrings.h"
+#include "platform/Paths.h"
+#include "platform/StringUtils.h"
+#include "settings/Parameters.h"
+#include "ui/Application.h"
+#include "ui/Component.h"
+#include "ui/Dialogs.h"
+#include "ui/QtText.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -22,10 +23,6 @@
 #include <QUrl>
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QString RightsHolderLine() {
     const char* holder =
@@ -81,7 +78,7 @@ void TForm1::ShowCommandLineHelp(QWidget* form) {
 void TForm1::ActionHelpExecute(QObject*) {
     const QString page = Application::HelpFile();
     // A missing page does nothing, rather than leaving the desktop to report it.
-    if (FileExists(page.toStdString())) {
+    if (FileExists(S(page))) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(page));
     }
 }

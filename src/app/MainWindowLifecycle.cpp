@@ -1,23 +1,24 @@
 // The main window's life: the start-up work of its constructor, the geometry restored when it
 // is shown and saved when it closes, and the release of its working objects.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "Appstrings.h"
-#include "Component.h"
-#include "LanguageChoice.h"
-#include "Messages.h"
-#include "ParameterBinding.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "PowerManagement.h"
-#include "ProfileFolder.h"
-#include "ReadyFiles.h"
-#include "SectionLock.h"
-#include "StringUtils.h"
-#include "Taskbar.h"
-#include "Termination.h"
-#include "Transcoder.h"
-#include "WindowPlacement.h"
+#include "app/LanguageChoice.h"
+#include "app/ParameterBinding.h"
+#include "app/PowerManagement.h"
+#include "app/ReadyFiles.h"
+#include "app/Termination.h"
+#include "app/WindowPlacement.h"
+#include "appstrings/Appstrings.h"
+#include "engine/ProfileFolder.h"
+#include "engine/Transcoder.h"
+#include "platform/Paths.h"
+#include "platform/StringUtils.h"
+#include "settings/Parameters.h"
+#include "ui/Component.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
+#include "ui/SectionLock.h"
+#include "ui/Taskbar.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -34,10 +35,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 void PutLabelOnBar(QLabel* label, QProgressBar* bar) {
     label->clear();
@@ -152,8 +149,8 @@ void TForm1::InitialiseFields() {
 }
 
 void TForm1::CreateTranscoder() {
-    FTranscoder = std::make_unique<TTranscoder>();
-    Transcoder = FTranscoder.get();
+    transcoder_ = std::make_unique<TTranscoder>();
+    Transcoder = transcoder_.get();
     Transcoder->CallBack = this;
 }
 
@@ -292,7 +289,7 @@ void TForm1::FormClose(QObject*) {
     for (int row = 0; row < ListBoxResults->count(); ++row) {
         rows << ListBoxResults->item(row)->text();
     }
-    MainParameters->SetValue(ReadyFilesListID, ReadyFilesListText(rows).toStdString());
+    MainParameters->SetValue(ReadyFilesListID, S(ReadyFilesListText(rows)));
     ReadFromControls(*MainParameters, "Form1", this);
     MainParameters->Save();
     Taskbar1->SetProgressState(TTaskBarProgressState::None);
@@ -302,6 +299,6 @@ void TForm1::DestroyMainWindow() {
     DestroyBatchWorker();
     DragAcceptFiles(this, false);
     Transcoder = nullptr;
-    FTranscoder.reset();
+    transcoder_.reset();
     ReadyFiles.reset();
 }

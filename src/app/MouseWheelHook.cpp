@@ -1,4 +1,4 @@
-#include "MouseWheelHook.h"
+#include "app/MouseWheelHook.h"
 
 #include <QApplication>
 #include <QWheelEvent>

@@ -1,6 +1,6 @@
-#include "OpenDialog.h"
+#include "app/OpenDialog.h"
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "OutputDecoder.h"
+#include "app/OutputDecoder.h"
 
 namespace {
 
@@ -106,14 +106,14 @@ std::string NormaliseLineEnds(std::string_view text) {
 } // namespace
 
 std::string TOutputDecoder::Decode(std::string_view chunk) {
-    std::string data = std::move(FPending);
-    FPending.clear();
+    std::string data = std::move(pending_);
+    pending_.clear();
     data.append(chunk);
     size_t keep = IncompleteTail(data);
     if (keep == 0 && !data.empty() && data.back() == '\r') {
         keep = 1;
     }
-    FPending = data.substr(data.size() - keep);
+    pending_ = data.substr(data.size() - keep);
     data.resize(data.size() - keep);
     std::string clean;
     clean.reserve(data.size());
@@ -122,8 +122,8 @@ std::string TOutputDecoder::Decode(std::string_view chunk) {
 }
 
 std::string TOutputDecoder::Flush() {
-    std::string data = std::move(FPending);
-    FPending.clear();
+    std::string data = std::move(pending_);
+    pending_.clear();
     std::string clean;
     AppendCleanUtf8(clean, data);
     return NormaliseLineEnds(clean);

@@ -14,5 +14,5 @@ public:
     std::string Flush();
 
 private:
-    std::string FPending;
+    std::string pending_;
 };

@@ -1,12 +1,13 @@
-#include "ParameterBinding.h"
+#include "app/ParameterBinding.h"
 
-#include "Component.h"
-#include "Events.h"
-#include "GroupedListView.h"
-#include "ListViewState.h"
-#include "StringUtils.h"
-#include "TAppParameters.h"
-#include "VclClass.h"
+#include "app/ListViewState.h"
+#include "platform/StringUtils.h"
+#include "settings/TAppParameters.h"
+#include "ui/Component.h"
+#include "ui/Events.h"
+#include "ui/GroupedListView.h"
+#include "ui/QtText.h"
+#include "ui/VclClass.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,9 +44,9 @@ TBindingResult walk(TAppParameters& parameters, const std::string& prefix, QObje
         const size_t dot = rest.find('.');
         if (dot != std::string::npos) {
             const std::string first = rest.substr(0, dot);
-            QObject* found = FindComponent(component, QString::fromStdString(first));
+            QObject* found = FindComponent(component, Q(first));
             walk(parameters, prefix + "." + first, found, single);
-        } else if (QObject* found = FindComponent(component, QString::fromStdString(rest))) {
+        } else if (QObject* found = FindComponent(component, Q(rest))) {
             single(record, found);
         }
     }
@@ -53,7 +54,7 @@ TBindingResult walk(TAppParameters& parameters, const std::string& prefix, QObje
 }
 
 QString valueText(const TAppParameter& record) {
-    return QString::fromStdString(record.Value.AsString());
+    return Q(record.Value.AsString());
 }
 
 bool isTextForm(const TAppParameter& record) {
@@ -90,8 +91,8 @@ void setCheckList(QListWidget& list, const TAppParameter& record) {
         return;
     QString text = valueText(record);
     text.replace(Separator, QStringLiteral("\r\n"));
-    for (const std::string& line : SplitLines(text.toStdString())) {
-        const int row = exactRow(list, QString::fromStdString(line));
+    for (const std::string& line : SplitLines(S(text))) {
+        const int row = exactRow(list, Q(line));
         if (row >= 0)
             list.item(row)->setCheckState(Qt::Checked);
     }
@@ -108,7 +109,7 @@ void getCheckList(const QListWidget& list, TAppParameter& record) {
     for (int row = 0; row < list.count(); ++row)
         if (list.item(row)->checkState() == Qt::Checked)
             text += list.item(row)->text() + Separator;
-    record.Value = Variant(text.toStdString());
+    record.Value = Variant(S(text));
 }
 
 void setComboBox(QComboBox& combo, const TAppParameter& record) {
@@ -128,7 +129,7 @@ void setComboBox(QComboBox& combo, const TAppParameter& record) {
 
 void getComboBox(const QComboBox& combo, TAppParameter& record) {
     if (isTextForm(record))
-        record.Value = Variant(combo.currentText().toStdString());
+        record.Value = Variant(S(combo.currentText()));
     else if (isIndexForm(record))
         record.Value = Variant(static_cast<int32_t>(combo.currentIndex()));
 }
@@ -162,7 +163,7 @@ void setListBox(QListWidget& list, const TAppParameter& record) {
 void getListBox(const QListWidget& list, TAppParameter& record) {
     if (isTextForm(record)) {
         const QListWidgetItem* current = list.currentItem();
-        record.Value = Variant(current ? current->text().toStdString() : std::string());
+        record.Value = Variant(current ? S(current->text()) : std::string());
     } else if (isIndexForm(record)) {
         record.Value = Variant(static_cast<int32_t>(list.currentRow()));
     }
@@ -175,7 +176,7 @@ void setListView(TGroupedListView& view, const TAppParameter& record) {
 
 void getListView(const TGroupedListView& view, TAppParameter& record) {
     if (isTextForm(record))
-        record.Value = Variant(ListViewStateText(view).toStdString());
+        record.Value = Variant(S(ListViewStateText(view)));
 }
 
 void setEdit(QObject* control, const TAppParameter& record) {
@@ -183,7 +184,7 @@ void setEdit(QObject* control, const TAppParameter& record) {
 }
 
 void getEdit(const QObject* control, TAppParameter& record) {
-    record.Value = Variant(editText(control).toStdString());
+    record.Value = Variant(S(editText(control)));
 }
 
 void setCheckBox(QObject* control, const TAppParameter& record) {

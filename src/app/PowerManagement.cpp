@@ -1,4 +1,4 @@
-#include "PowerManagement.h"
+#include "app/PowerManagement.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>

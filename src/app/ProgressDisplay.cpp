@@ -1,29 +1,22 @@
 // The progress display of the main window: both bars with their texts, the taskbar value and
 // the start button's caption, driven by the batch worker's messages.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "Appstrings.h"
-#include "BatchWorker.h"
-#include "Component.h"
-#include "Messages.h"
-#include "Parameters.h"
-#include "ProgressText.h"
-#include "StringUtils.h"
-#include "Taskbar.h"
-#include "Termination.h"
+#include "app/BatchWorker.h"
+#include "app/ProgressText.h"
+#include "app/Termination.h"
+#include "appstrings/Appstrings.h"
+#include "platform/StringUtils.h"
+#include "settings/Parameters.h"
+#include "ui/Component.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
+#include "ui/Taskbar.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 void TForm1::UpdateProcessCaption() {
     SavedProcessCaption = StringReplaceAll(Appstrings.Strings(TAppText::ProcessCaption), "%d",
@@ -74,7 +67,7 @@ void TForm1::WMJobProgress(TMessage& message) {
     const int total =
         BatchPosition(Tag(ProgressbarTotal), percent, ListBox1->count(), CheckedProfileCount);
     ProgressbarTotal->setValue(total);
-    const double totalStart = FBatch->TotalStartTime();
+    const double totalStart = batch_->TotalStartTime();
     const QString totalHead =
         QStringLiteral("%1% [%2/%3] (")
             .arg(ProgressbarTotal->value())
@@ -86,11 +79,11 @@ void TForm1::WMJobProgress(TMessage& message) {
 }
 
 void TForm1::WMProcessingDone(TMessage&) {
-    FBatch->Join();
+    batch_->Join();
     SetIdleState(true);
     LabelProgressbar1->clear();
     LabelProgressbar2->clear();
-    if (FBatch->StopRequested()) {
+    if (batch_->StopRequested()) {
         ProgressBar1->setValue(0);
         ProgressbarTotal->setValue(0);
     }
@@ -100,7 +93,7 @@ void TForm1::WMProcessingDone(TMessage&) {
     if (MainParameters->GetValue(ExitAfterID).AsInteger() == 1) {
         PostMessage(this, PackStartOrQuit(TStartOrQuit::Quit));
     }
-    if (!FBatch->StopRequested()) {
+    if (!batch_->StopRequested()) {
         RunAfterAllAction();
     }
 }

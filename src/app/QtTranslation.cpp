@@ -1,6 +1,7 @@
-#include "QtTranslation.h"
+#include "app/QtTranslation.h"
 
-#include "StringUtils.h"
+#include "platform/StringUtils.h"
+#include "ui/QtText.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -23,7 +24,7 @@ void LoadQtTranslation(const std::string& code) {
         installed().reset();
     }
     auto translator = std::make_unique<QTranslator>();
-    const QString name = QStringLiteral("qtbase_") + QString::fromStdString(LowerCase(code));
+    const QString name = QStringLiteral("qtbase_") + Q(LowerCase(code));
     if (translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
         QCoreApplication::installTranslator(translator.get())) {
         installed() = std::move(translator);

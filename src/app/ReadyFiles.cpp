@@ -1,7 +1,8 @@
-#include "ReadyFiles.h"
+#include "app/ReadyFiles.h"
 
-#include "Paths.h"
-#include "StringUtils.h"
+#include "platform/Paths.h"
+#include "platform/StringUtils.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ const QString Separator = QStringLiteral("\\r\\n");
 const QString LineBreak = QStringLiteral("\r\n");
 
 bool fileExists(const QString& path) {
-    return FileExists(path.toStdString());
+    return FileExists(S(path));
 }
 
 } // namespace
@@ -49,10 +50,10 @@ QString ReadyFilesListText(const QStringList& rows) {
 void RestoreReadyFiles(TReadyFiles& list, const QString& savedText) {
     QString text = savedText;
     text.replace(Separator, LineBreak);
-    const std::vector<std::string> lines = SplitLines(text.toStdString());
+    const std::vector<std::string> lines = SplitLines(S(text));
     SectionLock lock(list.FLock.get());
     for (const std::string& line : lines) {
-        const QString name = QString::fromStdString(Trim(line));
+        const QString name = Q(Trim(line));
         if (!name.isEmpty() && fileExists(name))
             list.Add(new TReadyFile{name, 0});
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommonObjectList.h"
-#include "SectionLock.h"
+#include "platform/CommonObjectList.h"
+#include "ui/SectionLock.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,15 +1,16 @@
 // The results list: a mirror of the produced files with the actions on the selected ones (open,
 // play, information, e-mail, folder, remove, clear), the right-click selection and its menu, and
 // the profiles' post-actions that the batch worker asks for.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "FormDesign.h"
-#include "KXProfile.h"
-#include "Messages.h"
-#include "Paths.h"
-#include "ReadyFiles.h"
-#include "SectionLock.h"
-#include "Shellactions.h"
+#include "app/FormDesign.h"
+#include "app/ReadyFiles.h"
+#include "app/Shellactions.h"
+#include "engine/KXProfile.h"
+#include "platform/Paths.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
+#include "ui/SectionLock.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -24,11 +25,11 @@
 namespace {
 
 QString FolderPart(const QString& path) {
-    return QString::fromStdString(ExtractFileDir(path.toStdString()));
+    return Q(ExtractFileDir(S(path)));
 }
 
 QString NamePart(const QString& path) {
-    return QString::fromStdString(ExtractFileName(path.toStdString()));
+    return Q(ExtractFileName(S(path)));
 }
 
 // Calls act once per distinct folder of paths, in the order the folders first occur, with that
@@ -181,8 +182,7 @@ void TForm1::ActionFolderExecute(QObject*) {
         return;
     SectionLock lock(ReadyFiles->FLock.get());
     ForEachFolder(
-        SelectedResultPaths(),
-        [](const QString& a, const QString& b) { return a.toStdString() == b.toStdString(); },
+        SelectedResultPaths(), [](const QString& a, const QString& b) { return S(a) == S(b); },
         [](const QString&, const QStringList& paths) { ShellOpenFolderAndSelectFiles(&paths); });
 }
 

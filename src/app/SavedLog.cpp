@@ -1,7 +1,8 @@
-#include "SavedLog.h"
+#include "app/SavedLog.h"
 
-#include "Misc.h"
-#include "SpecialFolders.h"
+#include "platform/Misc.h"
+#include "platform/SpecialFolders.h"
+#include "ui/QtText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -39,5 +40,5 @@ std::string SavedLogFileName(const QDateTime& when) {
     const QLocale locale = QLocale::system();
     const QString format =
         locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + TimeOfDayFormat(locale);
-    return MakeValidFileName(locale.toString(when, format).toStdString() + "_KorvexDebug.txt");
+    return MakeValidFileName(S(locale.toString(when, format)) + "_KorvexDebug.txt");
 }

@@ -1,9 +1,10 @@
-#include "Shellactions.h"
+#include "app/Shellactions.h"
 
-#include "CommandWords.h"
-#include "DetachedProcess.h"
-#include "FileManagerService.h"
-#include "Paths.h"
+#include "app/FileManagerService.h"
+#include "platform/CommandWords.h"
+#include "platform/DetachedProcess.h"
+#include "platform/Paths.h"
+#include "ui/QtText.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -17,17 +18,13 @@ namespace {
 // What the shell's parsing reports for a path that names nothing.
 constexpr HRESULT E_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // Any kind of file system object, links followed.
 bool NamesSomething(const QString& path) {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
 QString WithoutTrailingDelimiter(const QString& folder) {
-    const std::string stripped = ExcludeTrailingPathDelimiter(folder.toStdString());
+    const std::string stripped = ExcludeTrailingPathDelimiter(S(folder));
     // The root keeps its delimiter, or it would name no folder at all.
     return stripped.empty() && !folder.isEmpty() ? QStringLiteral("/") : Q(stripped);
 }
@@ -45,7 +42,7 @@ void HandToMailComposer(const QStringList& files) {
     std::vector<std::string> argv{program};
     for (const QString& file : files) {
         argv.emplace_back("--attach");
-        argv.push_back(file.toStdString());
+        argv.push_back(S(file));
     }
     StartDetached(argv);
 }
@@ -72,8 +69,7 @@ bool ShowSelected(const QString& folder, const QStringList& paths) {
 } // namespace
 
 HRESULT ShellGetUIObjectOfFiles(const QString& folder, const QStringList* names, QStringList* out) {
-    if (!DirectoryExists(folder.toStdString()) || names == nullptr || names->isEmpty() ||
-        out == nullptr)
+    if (!DirectoryExists(S(folder)) || names == nullptr || names->isEmpty() || out == nullptr)
         return E_INVALIDARG;
     QStringList paths;
     for (const QString& name : *names) {
@@ -102,7 +98,7 @@ bool ShellOpenFolderAndSelectFiles(const QStringList* paths) {
     if (paths == nullptr || paths->isEmpty())
         return false;
     try {
-        const QString folder = Q(ExtractFileDir(paths->first().toStdString()));
+        const QString folder = Q(ExtractFileDir(S(paths->first())));
         if (!NamesSomething(folder))
             return false;
         for (const QString& path : *paths) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Hresult.h"
+#include "platform/Hresult.h"
 
 #include <QString>
 #include <QStringList>

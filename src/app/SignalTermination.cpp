@@ -1,7 +1,7 @@
-#include "SignalTermination.h"
+#include "app/SignalTermination.h"
 
-#include "KorvexUnit1.h"
-#include "Termination.h"
+#include "app/KorvexUnit1.h"
+#include "app/Termination.h"
 
 #include <QSocketNotifier>
 
@@ -27,35 +27,35 @@ extern "C" void WriteSignalToPipe(int signal) {
 } // namespace
 
 TTerminationSignals::TTerminationSignals(std::function<void()> onSignal)
-    : FOnSignal(std::move(onSignal)) {
-    if (::pipe2(FPipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-        FPipe = {-1, -1};
+    : onSignal_(std::move(onSignal)) {
+    if (::pipe2(pipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+        pipe_ = {-1, -1};
         return;
     }
-    SignalPipeWriteEnd = FPipe[1];
-    FNotifier = new QSocketNotifier(FPipe[0], QSocketNotifier::Read, this);
-    connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationSignals::Drain);
+    SignalPipeWriteEnd = pipe_[1];
+    notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TTerminationSignals::Drain);
     for (size_t i = 0; i < TerminationSignals.size(); ++i) {
-        if (::sigaction(TerminationSignals[i], nullptr, &FPrevious[i]) != 0 ||
-            FPrevious[i].sa_handler == SIG_IGN) {
+        if (::sigaction(TerminationSignals[i], nullptr, &previous_[i]) != 0 ||
+            previous_[i].sa_handler == SIG_IGN) {
             continue;
         }
         struct sigaction action {};
         action.sa_handler = WriteSignalToPipe;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        FInstalled[i] = ::sigaction(TerminationSignals[i], &action, nullptr) == 0;
+        installed_[i] = ::sigaction(TerminationSignals[i], &action, nullptr) == 0;
     }
 }
 
 TTerminationSignals::~TTerminationSignals() {
     for (size_t i = 0; i < TerminationSignals.size(); ++i) {
-        if (FInstalled[i]) {
-            ::sigaction(TerminationSignals[i], &FPrevious[i], nullptr);
+        if (installed_[i]) {
+            ::sigaction(TerminationSignals[i], &previous_[i], nullptr);
         }
     }
     SignalPipeWriteEnd = -1;
-    for (int& end : FPipe) {
+    for (int& end : pipe_) {
         if (end >= 0) {
             ::close(end);
         }
@@ -66,11 +66,11 @@ TTerminationSignals::~TTerminationSignals() {
 void TTerminationSignals::Drain() {
     unsigned char numbers[16];
     bool received = false;
-    while (::read(FPipe[0], numbers, sizeof numbers) > 0) {
+    while (::read(pipe_[0], numbers, sizeof numbers) > 0) {
         received = true;
     }
-    if (received && FOnSignal) {
-        FOnSignal();
+    if (received && onSignal_) {
+        onSignal_();
     }
 }
 

@@ -23,11 +23,11 @@ public:
 private:
     void Drain();
 
-    std::function<void()> FOnSignal;
-    std::array<int, 2> FPipe{-1, -1};
-    QSocketNotifier* FNotifier = nullptr;
-    std::array<struct sigaction, 3> FPrevious{};
-    std::array<bool, 3> FInstalled{};
+    std::function<void()> onSignal_;
+    std::array<int, 2> pipe_{-1, -1};
+    QSocketNotifier* notifier_ = nullptr;
+    std::array<struct sigaction, 3> previous_{};
+    std::array<bool, 3> installed_{};
 };
 
 // What the program does on such a signal: the main window stops its batch and the program ends

@@ -1,12 +1,13 @@
 // The upper half of the main window: the source list with its buttons, menu, dialog, drops and
 // row dragging; the profile list's menu; the enabling rules; the output folder; the log window
 // beside the main window; wheel routing and the splitter limits.
-#include "KorvexUnit1.h"
+#include "app/KorvexUnit1.h"
 
-#include "Appstrings.h"
-#include "KorvexUnit2.h"
-#include "OpenDialog.h"
-#include "WindowPlacement.h"
+#include "app/KorvexUnit2.h"
+#include "app/OpenDialog.h"
+#include "app/WindowPlacement.h"
+#include "appstrings/Appstrings.h"
+#include "ui/QtText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,14 +20,6 @@
 #include <QSplitter>
 
 #include <algorithm>
-
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 void TForm1::UpdateSourceButtons() {
     if (!IsIdle) {

@@ -1,15 +1,15 @@
-#include "TranscoderJobs.h"
+#include "app/TranscoderJobs.h"
 
 std::optional<TJobProfile> TTranscoderJobs::Profile(int index) const {
-    if (index < 0 || index >= FTranscoder.Profiles->Count()) {
+    if (index < 0 || index >= transcoder_.Profiles->Count()) {
         return std::nullopt;
     }
-    const TKXProfile* profile = FTranscoder.Profiles->Items(index);
+    const TKXProfile* profile = transcoder_.Profiles->Items(index);
     return TJobProfile{profile->PassCount, profile->PostAction};
 }
 
 TTranscodeResult TTranscoderJobs::Transcode(const std::string& source,
                                             const std::string& outputFolder, int profileIndex,
                                             std::vector<std::string>& results) {
-    return FTranscoder.Transcode(source, outputFolder, profileIndex, results);
+    return transcoder_.Transcode(source, outputFolder, profileIndex, results);
 }

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "BatchTranscoder.h"
+#include "app/BatchTranscoder.h"
 
 // The program's job runner as the batch uses it.
 class TTranscoderJobs final : public TBatchTranscoder {
 public:
-    explicit TTranscoderJobs(TTranscoder& transcoder) : FTranscoder(transcoder) {}
+    explicit TTranscoderJobs(TTranscoder& transcoder) : transcoder_(transcoder) {}
 
     std::optional<TJobProfile> Profile(int index) const override;
     TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
                                int profileIndex, std::vector<std::string>& results) override;
 
 private:
-    TTranscoder& FTranscoder;
+    TTranscoder& transcoder_;
 };

@@ -1,9 +1,9 @@
-#include "Windowtools.h"
+#include "app/Windowtools.h"
 
-#include "Application.h"
-#include "FormResource.h"
-#include "Messages.h"
-#include "VclClass.h"
+#include "ui/Application.h"
+#include "ui/FormResource.h"
+#include "ui/Messages.h"
+#include "ui/VclClass.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CreateParams.h"
-#include "MouseWheelHook.h"
+#include "app/CreateParams.h"
+#include "app/MouseWheelHook.h"
 
 #include <QByteArray>
 #include <QPoint>

@@ -1,7 +1,7 @@
 // The program's entry point.
-#include "KorvexApplication.h"
-#include "ProgramFile.h"
-#include "StartUp.h"
+#include "app/KorvexApplication.h"
+#include "app/StartUp.h"
+#include "platform/ProgramFile.h"
 
 // Its arguments come from the process itself, since the application object removes the
 // options it knows from argv.

@@ -1,4 +1,4 @@
-#include "Appstrings.h"
+#include "appstrings/Appstrings.h"
 
 #include <cstdio>
 #include <stdexcept>

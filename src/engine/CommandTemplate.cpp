@@ -1,7 +1,7 @@
-#include "CommandTemplate.h"
+#include "engine/CommandTemplate.h"
 
-#include "CommandWords.h"
-#include "Transcoder.h"
+#include "engine/Transcoder.h"
+#include "platform/CommandWords.h"
 
 std::vector<std::string> ExpandCommandWords(const std::string& inputFile,
                                             const std::string& outputFolder,

@@ -1,6 +1,6 @@
-#include "KXProfile.h"
+#include "engine/KXProfile.h"
 
-#include "StringUtils.h"
+#include "platform/StringUtils.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommonObjectList.h"
+#include "platform/CommonObjectList.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "ProcessByFfmpeg.h"
+#include "engine/ProcessByFfmpeg.h"
 
-#include "Process.h"
-#include "ScanFormatted.h"
+#include "engine/ScanFormatted.h"
+#include "platform/Process.h"
 
 #include <csignal>
 #include <cstring>

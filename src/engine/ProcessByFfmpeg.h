@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Hresult.h"
-#include "ProcessByFfmpegCallback.h"
+#include "engine/ProcessByFfmpegCallback.h"
+#include "platform/Hresult.h"
 
 #include <cstdint>
 #include <string>

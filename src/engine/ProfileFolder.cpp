@@ -1,8 +1,8 @@
-#include "ProfileFolder.h"
+#include "engine/ProfileFolder.h"
 
-#include "Paths.h"
-#include "StringUtils.h"
-#include "Transcoder.h"
+#include "engine/Transcoder.h"
+#include "platform/Paths.h"
+#include "platform/StringUtils.h"
 
 #include <algorithm>
 #include <filesystem>

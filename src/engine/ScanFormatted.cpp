@@ -1,4 +1,4 @@
-#include "ScanFormatted.h"
+#include "engine/ScanFormatted.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "Transcoder.h"
+#include "engine/Transcoder.h"
 
-#include "Appstrings.h"
-#include "Paths.h"
-#include "SystemError.h"
+#include "appstrings/Appstrings.h"
+#include "platform/Paths.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KXProfile.h"
-#include "ProcessByFfmpeg.h"
-#include "ProcessByFfmpegCallback.h"
-#include "TranscoderCallBack.h"
+#include "engine/KXProfile.h"
+#include "engine/ProcessByFfmpeg.h"
+#include "engine/ProcessByFfmpegCallback.h"
+#include "engine/TranscoderCallBack.h"
 
 #include <memory>
 #include <string>

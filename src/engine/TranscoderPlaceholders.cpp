@@ -1,7 +1,7 @@
-#include "Transcoder.h"
+#include "engine/Transcoder.h"
 
-#include "Paths.h"
-#include "StringUtils.h"
+#include "platform/Paths.h"
+#include "platform/StringUtils.h"
 
 namespace {
 

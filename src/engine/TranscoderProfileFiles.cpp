@@ -1,6 +1,6 @@
-#include "Transcoder.h"
+#include "engine/Transcoder.h"
 
-#include "FileContent.h"
+#include "platform/FileContent.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,20 +1,21 @@
 // Applies a language file to the windows that exist, the message table and the parameter help
 // texts, record by record; a record that does not fit is left out without a word.
-#include "LanguageFileText.h"
-#include "Saveloadstrings.h"
-#include "SplitToList.h"
+#include "localisation/LanguageFileText.h"
+#include "localisation/Saveloadstrings.h"
+#include "localisation/SplitToList.h"
 
-#include "ActionLink.h"
-#include "Application.h"
-#include "Appstrings.h"
-#include "Component.h"
-#include "ControlText.h"
-#include "FileContent.h"
-#include "IntegerText.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "StringUtils.h"
-#include "VclClass.h"
+#include "appstrings/Appstrings.h"
+#include "platform/FileContent.h"
+#include "platform/IntegerText.h"
+#include "platform/Paths.h"
+#include "platform/StringUtils.h"
+#include "settings/Parameters.h"
+#include "ui/ActionLink.h"
+#include "ui/Application.h"
+#include "ui/Component.h"
+#include "ui/ControlText.h"
+#include "ui/QtText.h"
+#include "ui/VclClass.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -55,7 +56,7 @@ std::vector<QString> fileLines(std::string_view bytes) {
 }
 
 std::optional<int32_t> wholeNumber(const QString& text) {
-    const std::optional<int64_t> value = ParseIntegerText(text.toStdString(), true);
+    const std::optional<int64_t> value = ParseIntegerText(S(text), true);
     if (!value || *value < std::numeric_limits<int32_t>::min() ||
         *value > std::numeric_limits<int32_t>::max())
         return std::nullopt;
@@ -67,7 +68,7 @@ void applyString(const QString& key, const QString& text) {
     if (!index)
         return;
     try {
-        Appstrings.Replace(*index, ProgramLineBreaks(UnescapeText(text)).toStdString());
+        Appstrings.Replace(*index, S(ProgramLineBreaks(UnescapeText(text))));
     } catch (const std::out_of_range&) {
         // An index outside the table: the table never grows.
     }
@@ -78,7 +79,7 @@ void applyParameterHelp(const QString& key, const QString& text) {
     if (!id || !MainParameters)
         return;
     if (TAppParameter* record = MainParameters->FindByID(*id))
-        record->Help = text.toStdString();
+        record->Help = S(text);
 }
 
 // The owned components of each owner met during one load, by name with letter case ignored;

@@ -1,16 +1,17 @@
 // The default language file: the records of every component that exists, of the message table
 // and of the parameter help texts, in this order.
-#include "LanguageFileText.h"
-#include "Saveloadstrings.h"
+#include "localisation/LanguageFileText.h"
+#include "localisation/Saveloadstrings.h"
 
-#include "ActionLink.h"
-#include "Appstrings.h"
-#include "Component.h"
-#include "ControlText.h"
-#include "FileContent.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "VclClass.h"
+#include "appstrings/Appstrings.h"
+#include "platform/FileContent.h"
+#include "platform/Paths.h"
+#include "settings/Parameters.h"
+#include "ui/ActionLink.h"
+#include "ui/Component.h"
+#include "ui/ControlText.h"
+#include "ui/QtText.h"
+#include "ui/VclClass.h"
 
 #include <QCoreApplication>
 
@@ -97,7 +98,7 @@ void SaveDefaultLanguageFile(bool force) {
     CollectComponentStrings(QCoreApplication::instance(), lines, QString());
     for (int i = 0; i < Appstrings.Count(); ++i)
         lines.append(QStringLiteral("String") + Tab + FormatInt(i) + Tab +
-                     EscapeText(FileLineBreaks(QString::fromStdString(Appstrings.Strings(i)))));
+                     EscapeText(FileLineBreaks(Q(Appstrings.Strings(i)))));
     AddParameterStrings(MainParameters.get(), lines);
     const QByteArray bytes = fileContent(lines);
     // No Data folder, no right to write there: the file stays missing until a later start.
@@ -139,6 +140,6 @@ void AddParameterStrings(const TAppParameters* parameters, QStringList& lines) {
         if (record->Option.empty() || record->Help.empty())
             continue;
         lines.append(QStringLiteral("TAppParameter") + Tab + FormatInt(record->ID) + Tab +
-                     QString::fromStdString(record->Help));
+                     Q(record->Help));
     }
 }

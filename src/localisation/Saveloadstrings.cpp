@@ -1,7 +1,7 @@
-#include "Saveloadstrings.h"
+#include "localisation/Saveloadstrings.h"
 
-#include "Paths.h"
-#include "ProgramFile.h"
+#include "platform/Paths.h"
+#include "platform/ProgramFile.h"
 
 std::string LanguageFileName(const std::string& code) {
     return ExecutableDir() + "/Data/" +

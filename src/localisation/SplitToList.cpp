@@ -1,4 +1,4 @@
-#include "SplitToList.h"
+#include "localisation/SplitToList.h"
 
 int SplitToList(const QString& text, const QString& separator, QStringList& pieces) {
     pieces.clear();

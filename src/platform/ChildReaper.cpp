@@ -1,4 +1,4 @@
-#include "ChildReaper.h"
+#include "platform/ChildReaper.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "CommandWords.h"
+#include "platform/CommandWords.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

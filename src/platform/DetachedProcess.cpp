@@ -1,6 +1,6 @@
-#include "DetachedProcess.h"
+#include "platform/DetachedProcess.h"
 
-#include "SystemError.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>

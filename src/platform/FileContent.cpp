@@ -1,7 +1,7 @@
-#include "FileContent.h"
+#include "platform/FileContent.h"
 
-#include "Paths.h"
-#include "SystemError.h"
+#include "platform/Paths.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "IntegerText.h"
+#include "platform/IntegerText.h"
 
-#include "StringUtils.h"
+#include "platform/StringUtils.h"
 
 #include <charconv>
 #include <string>

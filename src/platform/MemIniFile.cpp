@@ -1,8 +1,8 @@
-#include "MemIniFile.h"
+#include "platform/MemIniFile.h"
 
-#include "FileContent.h"
-#include "IntegerText.h"
-#include "StringUtils.h"
+#include "platform/FileContent.h"
+#include "platform/IntegerText.h"
+#include "platform/StringUtils.h"
 
 #include <optional>
 

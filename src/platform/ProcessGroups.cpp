@@ -1,4 +1,4 @@
-#include "ProcessGroups.h"
+#include "platform/ProcessGroups.h"
 
 #include <algorithm>
 #include <csignal>

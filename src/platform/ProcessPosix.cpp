@@ -1,7 +1,7 @@
-#include "Process.h"
+#include "platform/Process.h"
 
-#include "ChildReaper.h"
-#include "SystemError.h"
+#include "platform/ChildReaper.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <csignal>

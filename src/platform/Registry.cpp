@@ -1,9 +1,9 @@
-#include "Registry.h"
+#include "platform/Registry.h"
 
-#include "FileContent.h"
-#include "Paths.h"
-#include "SpecialFolders.h"
-#include "StringUtils.h"
+#include "platform/FileContent.h"
+#include "platform/Paths.h"
+#include "platform/SpecialFolders.h"
+#include "platform/StringUtils.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "SpecialFolders.h"
+#include "platform/SpecialFolders.h"
 
-#include "Paths.h"
-#include "StringUtils.h"
+#include "platform/Paths.h"
+#include "platform/StringUtils.h"
 
 #include <cstdlib>
 #include <fstream>

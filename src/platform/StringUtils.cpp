@@ -1,4 +1,4 @@
-#include "StringUtils.h"
+#include "platform/StringUtils.h"
 
 #include <cstdint>
 #include <cwctype>

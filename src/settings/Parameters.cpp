@@ -1,7 +1,7 @@
-#include "Parameters.h"
+#include "settings/Parameters.h"
 
-#include "Paths.h"
-#include "ProgramFile.h"
+#include "platform/Paths.h"
+#include "platform/ProgramFile.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TAppParameters.h"
+#include "settings/TAppParameters.h"
 
 #include <cstdint>
 #include <memory>

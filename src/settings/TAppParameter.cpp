@@ -1,4 +1,4 @@
-#include "TAppParameter.h"
+#include "settings/TAppParameter.h"
 
 TAppParameter::TAppParameter(const std::string& name, const std::string& option, int32_t storage,
                              const std::string& section, int32_t valueType,

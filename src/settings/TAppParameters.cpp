@@ -1,8 +1,8 @@
-#include "TAppParameters.h"
+#include "settings/TAppParameters.h"
 
-#include "Paths.h"
-#include "ProgramFile.h"
-#include "SpecialFolders.h"
+#include "platform/Paths.h"
+#include "platform/ProgramFile.h"
+#include "platform/SpecialFolders.h"
 
 namespace {
 

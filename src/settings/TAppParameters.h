@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommonObjectList.h"
-#include "TAppParameter.h"
-#include "Variant.h"
+#include "platform/CommonObjectList.h"
+#include "settings/TAppParameter.h"
+#include "settings/Variant.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The command line and the usage text of a parameter store.
-#include "TAppParameters.h"
+#include "settings/TAppParameters.h"
 
-#include "ProgramFile.h"
-#include "StringUtils.h"
+#include "platform/ProgramFile.h"
+#include "platform/StringUtils.h"
 
 namespace {
 

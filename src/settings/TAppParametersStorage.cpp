@@ -1,10 +1,10 @@
 // Load and Save: moving values between the records and their settings files or the registry.
-#include "TAppParameters.h"
+#include "settings/TAppParameters.h"
 
-#include "MemIniFile.h"
-#include "Paths.h"
-#include "Registry.h"
-#include "TValueCodec.h"
+#include "platform/MemIniFile.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+#include "settings/TValueCodec.h"
 
 #include <cstdio>
 #include <iterator>

@@ -1,9 +1,9 @@
-#include "TValueCodec.h"
+#include "settings/TValueCodec.h"
 
-#include "MemIniFile.h"
-#include "Registry.h"
-#include "StringUtils.h"
-#include "TAppParameter.h"
+#include "platform/MemIniFile.h"
+#include "platform/Registry.h"
+#include "platform/StringUtils.h"
+#include "settings/TAppParameter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Variant.h"
+#include "settings/Variant.h"
 
-#include "IntegerText.h"
-#include "StringUtils.h"
+#include "platform/IntegerText.h"
+#include "platform/StringUtils.h"
 
 #include <clocale>
 #include <cmath>

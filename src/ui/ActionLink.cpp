@@ -1,6 +1,6 @@
-#include "ActionLink.h"
+#include "ui/ActionLink.h"
 
-#include "Component.h"
+#include "ui/Component.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,8 +1,8 @@
-#include "Component.h"
+#include "ui/Component.h"
 
-#include "Application.h"
-#include "FormResource.h"
-#include "MessageTarget.h"
+#include "ui/Application.h"
+#include "ui/FormResource.h"
+#include "ui/MessageTarget.h"
 
 #include <QCoreApplication>
 #include <QLayout>

@@ -1,7 +1,7 @@
-#include "ControlText.h"
+#include "ui/ControlText.h"
 
-#include "MessageTarget.h"
-#include "VclClass.h"
+#include "ui/MessageTarget.h"
+#include "ui/VclClass.h"
 
 #include <QAbstractButton>
 #include <QAction>

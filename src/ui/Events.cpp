@@ -1,4 +1,4 @@
-#include "Events.h"
+#include "ui/Events.h"
 
 #include <QAbstractButton>
 #include <QAction>

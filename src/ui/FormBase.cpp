@@ -1,4 +1,4 @@
-#include "FormBase.h"
+#include "ui/FormBase.h"
 
 #include <QMimeData>
 #include <QUrl>

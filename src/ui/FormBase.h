@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Application.h"
-#include "MessageTarget.h"
-#include "Messages.h"
+#include "ui/Application.h"
+#include "ui/MessageTarget.h"
+#include "ui/Messages.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

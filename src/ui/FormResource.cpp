@@ -1,4 +1,4 @@
-#include "FormResource.h"
+#include "ui/FormResource.h"
 
 #include <QFile>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "GroupedListView.h"
+#include "ui/GroupedListView.h"
 
 #include <QHeaderView>
 

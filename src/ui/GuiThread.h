@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Messages.h"
+#include "ui/Messages.h"
 
 #include <QObject>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "MessageApplication.h"
+#include "ui/MessageApplication.h"
 
-#include "MessageTarget.h"
+#include "ui/MessageTarget.h"
 
 TMessageApplication::TMessageApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

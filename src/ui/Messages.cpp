@@ -1,6 +1,6 @@
-#include "Messages.h"
+#include "ui/Messages.h"
 
-#include "MessageTarget.h"
+#include "ui/MessageTarget.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "StyleManager.h"
+#include "ui/StyleManager.h"
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QFile>

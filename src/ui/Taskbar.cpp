@@ -1,4 +1,4 @@
-#include "Taskbar.h"
+#include "ui/Taskbar.h"
 
 #include <QDBusMessage>
 #include <QVariantMap>

@@ -1,6 +1,6 @@
-#include "VclClass.h"
+#include "ui/VclClass.h"
 
-#include "MessageTarget.h"
+#include "ui/MessageTarget.h"
 
 #include <QAction>
 #include <QHash>

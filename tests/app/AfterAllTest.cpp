@@ -2,19 +2,20 @@
 // choice under the label, and a real batch (ffmpeg on a generated clip) ended with each choice.
 // The system bus is a private one with a fake logind, so no test can power this machine down.
 #include "BundleCopy.h"
-#include "Component.h"
-#include "Dialogs.h"
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
-#include "Messages.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "PowerManagement.h"
-#include "StartUp.h"
 #include "StartUpState.h"
 #include "TempDir.h"
-#include "Termination.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "app/PowerManagement.h"
+#include "app/StartUp.h"
+#include "app/Termination.h"
+#include "platform/Paths.h"
+#include "settings/Parameters.h"
+#include "ui/Component.h"
+#include "ui/Dialogs.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,10 +66,6 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
 </OstrelTranscoderConfig>
 )";
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 fs::path LogFolder() {
     return fs::path(getenv("HOME")) / "Documents" / "Ostrel Software" / "Ostrel Transcoder";
 }
@@ -83,7 +80,7 @@ std::vector<fs::path> SavedLogs() {
 
 fs::path SettingsFile() {
     return fs::path(getenv("XDG_CONFIG_HOME")) / "Ostrel Software" / "Transcoder" /
-           (QCoreApplication::applicationName().toStdString() + ".ini");
+           (S(QCoreApplication::applicationName()) + ".ini");
 }
 
 // The fake logind of the power tests, started with its answers and killed at scope exit.
@@ -315,7 +312,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, command);
         QFETCH(bool, visible);
-        SetCustomAction(title.toStdString(), command.toStdString(), true);
+        SetCustomAction(S(title), S(command), true);
         Windows windows;
         QCOMPARE(windows.form.MenuItemCustomAction->isVisible(), visible);
         if (visible)

@@ -1,12 +1,13 @@
 // A batch runs on its worker thread while the GUI thread removes and clears results; run under
 // ThreadSanitizer (label "threaded"), it must report no race.
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
-#include "Messages.h"
-#include "Paths.h"
 #include "StartUpState.h"
 #include "TempDir.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "platform/Paths.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -54,11 +55,11 @@ private slots:
         Form2 = &log;
         TDropFiles drop;
         for (int i = 0; i < 20; ++i)
-            drop.Files << QString::fromStdString(work.str() + "/source" + std::to_string(i));
+            drop.Files << Q(work.str() + "/source" + std::to_string(i));
         SendMessage(&form, PackDropFiles(&drop));
         form.ListViewPresets->SetItemChecked(0, true);
         form.ListViewPresets->SetItemChecked(1, true);
-        form.Edit1->setText(QString::fromStdString(work.str()));
+        form.Edit1->setText(Q(work.str()));
 
         int turn = 0;
         QTimer meddler;
@@ -72,9 +73,8 @@ private slots:
         });
         meddler.start(1);
         form.ButtonProcess->click();
-        QVERIFY(form.ButtonProcess->text() != QString::fromStdString(SavedProcessCaption));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            form.ButtonProcess->text() == QString::fromStdString(SavedProcessCaption), 120000);
+        QVERIFY(form.ButtonProcess->text() != Q(SavedProcessCaption));
+        QTRY_VERIFY_WITH_TIMEOUT(form.ButtonProcess->text() == Q(SavedProcessCaption), 120000);
         meddler.stop();
         QVERIFY(turn > 0);
         QVERIFY(std::filesystem::exists(work.path() / "source19.second"));

@@ -1,16 +1,17 @@
 // The batch on its worker thread with a fake job runner: what it reads, the jobs it runs, the
 // messages it posts, the results it records and the questions it asks.
-#include "BatchWorker.h"
+#include "app/BatchWorker.h"
 
-#include "Appstrings.h"
-#include "BatchSink.h"
-#include "BatchSource.h"
-#include "BatchTranscoder.h"
-#include "KXProfile.h"
-#include "Messages.h"
-#include "Parameters.h"
-#include "ReadyFiles.h"
 #include "TempDir.h"
+#include "app/BatchSink.h"
+#include "app/BatchSource.h"
+#include "app/BatchTranscoder.h"
+#include "app/ReadyFiles.h"
+#include "appstrings/Appstrings.h"
+#include "engine/KXProfile.h"
+#include "settings/Parameters.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
 
 #include <gtest/gtest.h>
 
@@ -258,18 +259,18 @@ protected:
         MainParameters->SetValue(RunAtStartID, int32_t{GetParam().CommandLine ? 1 : 0});
         MainParameters->SetValue(ExitAfterID, int32_t{GetParam().CommandLine ? 1 : 0});
         for (const std::string& name : GetParam().ListedBefore) {
-            Ready.Add(new TReadyFile{QString::fromStdString(Dir.write(name, "x").string()), 0});
+            Ready.Add(new TReadyFile{Q(Dir.write(name, "x").string()), 0});
         }
     }
 
     // The list's entries as name:post-action, the names below the test's folder.
     std::vector<std::string> Listed() const {
         std::vector<std::string> out;
-        const QString prefix = QString::fromStdString(Dir.str() + "/");
+        const QString prefix = Q(Dir.str() + "/");
         for (int i = 0; i < Ready.Count(); ++i) {
             QString name = Ready.Items(i)->FileName;
             name.remove(0, name.startsWith(prefix) ? prefix.size() : 0);
-            out.push_back(name.toStdString() + ":" + std::to_string(Ready.Items(i)->PostAction));
+            out.push_back(S(name) + ":" + std::to_string(Ready.Items(i)->PostAction));
         }
         return out;
     }

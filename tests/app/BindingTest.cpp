@@ -1,11 +1,12 @@
-#include "Events.h"
-#include "FormBase.h"
-#include "GroupedListView.h"
 #include "KorvexTestMain.h"
-#include "ListViewState.h"
-#include "ParameterBinding.h"
-#include "Parameters.h"
-#include "TAppParameters.h"
+#include "app/ListViewState.h"
+#include "app/ParameterBinding.h"
+#include "settings/Parameters.h"
+#include "settings/TAppParameters.h"
+#include "ui/Events.h"
+#include "ui/FormBase.h"
+#include "ui/GroupedListView.h"
+#include "ui/QtText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -216,7 +217,7 @@ private slots:
     void listViewTextsThatNameNothingChangeNothing() {
         QFETCH(QString, text);
         TBindingForm form;
-        TAppParameter r("TransType", "", stNone, "", varString, text.toStdString(), "", "");
+        TAppParameter r("TransType", "", stNone, "", varString, S(text), "", "");
         const QList<TListGroupState> before = states(*form.ListViewPresets);
         QCOMPARE(SetControlValue(&r, form.ListViewPresets), 0);
         QCOMPARE(ticks(*form.ListViewPresets), QList<bool>({false, false, false, false}));

@@ -1,7 +1,7 @@
 // Paths on the command line, taken in against the folder the program was started from.
-#include "CommandLinePaths.h"
+#include "app/CommandLinePaths.h"
 
-#include "Parameters.h"
+#include "settings/Parameters.h"
 
 #include <gtest/gtest.h>
 

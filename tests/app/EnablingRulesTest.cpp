@@ -1,10 +1,11 @@
 // The main window's enabling rules for the source and results buttons hold when the actions
 // linked to those buttons get a new caption or hint, as a language file gives them.
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "Parameters.h"
 #include "StartUpState.h"
 #include "TempDir.h"
+#include "app/KorvexUnit1.h"
+#include "settings/Parameters.h"
+#include "ui/QtText.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -72,9 +73,9 @@ private slots:
         QFETCH(bool, result);
         QFETCH(QString, change);
         testsupport::TempDir work;
-        const QString produced = QString::fromStdString(work.write("clip.mkv", "x").string());
+        const QString produced = Q(work.write("clip.mkv", "x").string());
         MainParameters->SetValue(ReadyFilesListID,
-                                 result ? (produced + QStringLiteral("\\r\\n")).toStdString() : "");
+                                 result ? S((produced + QStringLiteral("\\r\\n"))) : "");
         TForm1 form;
         Form1 = &form;
         for (int i = 0; i < sources; ++i)

@@ -2,24 +2,25 @@
 // window's own end and the about box. The binary sits in a folder whose path holds a space, laid
 // out like the bundle: ffmpeg/bin/ffprobe is the real tool, ffmpeg/bin/ffplay a stand-in that
 // records how it was started.
-#include "Appstrings.h"
 #include "BundleCopy.h"
-#include "Dialogs.h"
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
-#include "KorvexUnit3.h"
-#include "KorvexUnit4.h"
-#include "Messages.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "ProductInfo.h"
-#include "ReadyFiles.h"
 #include "RecordedCalls.h"
-#include "Saveloadstrings.h"
 #include "StartUpState.h"
-#include "StyleManager.h"
 #include "TempDir.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "app/KorvexUnit3.h"
+#include "app/KorvexUnit4.h"
+#include "app/ProductInfo.h"
+#include "app/ReadyFiles.h"
+#include "appstrings/Appstrings.h"
+#include "localisation/Saveloadstrings.h"
+#include "platform/Paths.h"
+#include "settings/Parameters.h"
+#include "ui/Dialogs.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
+#include "ui/StyleManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,10 +41,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QList<TForm3*> Viewers() {
     QList<TForm3*> viewers;
@@ -134,8 +131,7 @@ private slots:
 
     void resultsArePlayedInRowOrderTheFirstWhenNoneIsSelected() {
         // Restored in the order given, shown sorted: the first row is the clip with "b-".
-        MainParameters->SetValue(ReadyFilesListID,
-                                 ReadyFilesListText({Q(clip_), Q(second_)}).toStdString());
+        MainParameters->SetValue(ReadyFilesListID, S(ReadyFilesListText({Q(clip_), Q(second_)})));
         SetDataValue(PlayCommandID, std::string("korvex-player --file={I}"));
         TForm1 form;
         Form1 = &form;
@@ -182,7 +178,7 @@ private slots:
     }
 
     void informationOpensANewViewerForEveryRequest() {
-        MainParameters->SetValue(ReadyFilesListID, ReadyFilesListText({Q(clip_)}).toStdString());
+        MainParameters->SetValue(ReadyFilesListID, S(ReadyFilesListText({Q(clip_)})));
         TForm1 form;
         Form1 = &form;
         TDropFiles drop{{Q(second_)}};

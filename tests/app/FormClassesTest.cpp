@@ -1,13 +1,13 @@
 // Every component of the four windows' designs reports a VCL class that the windows' code
 // relies on, so that the control binding and the language files treat it by its class.
-#include "Component.h"
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
-#include "KorvexUnit3.h"
-#include "KorvexUnit4.h"
 #include "StartUpState.h"
-#include "VclClass.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "app/KorvexUnit3.h"
+#include "app/KorvexUnit4.h"
+#include "ui/Component.h"
+#include "ui/VclClass.h"
 
 #include <QTest>
 

@@ -1,14 +1,14 @@
 // Renders the four windows with the program's style on the offscreen platform, writes each to a
 // PNG (KORVEX_RENDER_DIR, else the working folder) and checks that the designs are tidy.
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
-#include "KorvexUnit3.h"
-#include "KorvexUnit4.h"
-#include "Paths.h"
-#include "Saveloadstrings.h"
 #include "StartUpState.h"
-#include "StyleManager.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "app/KorvexUnit3.h"
+#include "app/KorvexUnit4.h"
+#include "localisation/Saveloadstrings.h"
+#include "platform/Paths.h"
+#include "ui/StyleManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,11 +1,12 @@
 // The help page opened by F1, the help button and the first item of its menu, through the
 // desktop's handler: on the xcb platform of a private X server, with a stand-in xdg-open first
 // on PATH that notes what it was asked to open.
-#include "Application.h"
 #include "KorvexTestMain.h"
 #include "LiveWindows.h"
-#include "Paths.h"
 #include "TempDir.h"
+#include "platform/Paths.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
 
 #include <QAction>
 #include <QFile>
@@ -30,7 +31,7 @@ fs::path callsFile() {
 }
 
 QStringList calls() {
-    QFile file(QString::fromStdString(callsFile().string()));
+    QFile file(Q(callsFile().string()));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -1,19 +1,20 @@
 // The interface language chosen at start-up, applied with its help page and Qt's own texts, the
 // command-line help in the help window, and a run in English. The binary sits in a folder of
 // its own, which serves as its bundle (Profiles/ and Data/ beside it).
-#include "LanguageChoice.h"
-#include "Application.h"
-#include "Dialogs.h"
+#include "app/LanguageChoice.h"
 #include "KorvexTestMain.h"
-#include "KorvexUnit2.h"
 #include "LiveWindows.h"
-#include "Paths.h"
-#include "QtTranslation.h"
-#include "Saveloadstrings.h"
 #include "ScopedEnv.h"
-#include "StartUp.h"
 #include "TempDir.h"
-#include "Termination.h"
+#include "app/KorvexUnit2.h"
+#include "app/QtTranslation.h"
+#include "app/StartUp.h"
+#include "app/Termination.h"
+#include "localisation/Saveloadstrings.h"
+#include "platform/Paths.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/QtText.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -45,10 +46,6 @@ const char* CopyProfile = R"(<?xml version="1.0" encoding="UTF-8"?>
   </Profile>
 </OstrelTranscoderConfig>
 )";
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 void putEnglishFile() {
     fs::copy_file(KORVEX_SOURCE_DATA_DIR "/Korvex.EN.ini", LanguageFileName("EN"),
@@ -150,17 +147,16 @@ private slots:
         QFETCH(QString, forced);
         QFETCH(QStringList, files);
         QFETCH(QString, expected);
-        ScopedEnv langEnv("LANG", lang.toStdString());
-        ScopedEnv allEnv("LC_ALL", lcAll.isEmpty()
-                                       ? std::nullopt
-                                       : std::optional<std::string>(lcAll.toStdString()));
+        ScopedEnv langEnv("LANG", S(lang));
+        ScopedEnv allEnv("LC_ALL",
+                         lcAll.isEmpty() ? std::nullopt : std::optional<std::string>(S(lcAll)));
         ScopedEnv messagesEnv("LC_MESSAGES", std::nullopt);
         for (const QString& code : files)
-            std::ofstream(LanguageFileName(code.toStdString())) << "";
-        MainParameters->SetValue(ForceLanguageID, forced.toStdString());
+            std::ofstream(LanguageFileName(S(code))) << "";
+        MainParameters->SetValue(ForceLanguageID, S(forced));
         ChooseLanguage();
         MainParameters->SetValue(ForceLanguageID, "");
-        QCOMPARE(QString::fromStdString(LanguageCode), expected);
+        QCOMPARE(Q(LanguageCode), expected);
     }
 
     void applyingTheLanguageSetsTheHelpPageAndTheTexts() {
@@ -168,16 +164,15 @@ private slots:
         testsupport::LiveWindows windows;
         Form1->ApplyLanguage("EN");
         QCOMPARE(Application::HelpFile(),
-                 QString::fromStdString(ExecutableDir()) + QStringLiteral("/Data/Help_en.html"));
+                 Q(ExecutableDir()) + QStringLiteral("/Data/Help_en.html"));
         QCOMPARE(Form1->sLabel1->text(),
                  QStringLiteral("2. Choose one or more formats and the folder for the results"));
         QCOMPARE(Form2->windowTitle(), QStringLiteral("Progress"));
-        QCOMPARE(QString::fromStdString(Appstrings.Strings(TAppText::CancelCaption)),
-                 QStringLiteral("Cancel"));
+        QCOMPARE(Q(Appstrings.Strings(TAppText::CancelCaption)), QStringLiteral("Cancel"));
         // Without a file the windows keep their texts; the help page still follows the code.
         Form1->ApplyLanguage("DE");
         QCOMPARE(Application::HelpFile(),
-                 QString::fromStdString(ExecutableDir()) + QStringLiteral("/Data/Help_de.html"));
+                 Q(ExecutableDir()) + QStringLiteral("/Data/Help_de.html"));
         QCOMPARE(Form2->windowTitle(), QStringLiteral("Progress"));
     }
 
@@ -228,7 +223,7 @@ private slots:
         if (code == QStringLiteral("EN"))
             putEnglishFile();
         testsupport::ResetStartUpState();
-        LanguageCode = code.toStdString();
+        LanguageCode = S(code);
         MainParameters->SetValue(ShowHelpID, int32_t{1});
         TShownHelp shown;
         TNextAnswer answer;
@@ -274,7 +269,7 @@ private slots:
         QFETCH(QStringList, buttons);
         QFETCH(QString, lookIn);
         LoadQtTranslation("RU");
-        LoadQtTranslation(code.toStdString());
+        LoadQtTranslation(S(code));
         QMessageBox box;
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(
@@ -291,8 +286,7 @@ private slots:
     // The whole start-up with -l en: the windows and the log's job header are English.
     void aRunInEnglish() {
         putEnglishFile();
-        fs::remove_all(fs::path(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString()) /
-                       "Ostrel Software");
+        fs::remove_all(fs::path(S(qEnvironmentVariable("XDG_CONFIG_HOME"))) / "Ostrel Software");
         testsupport::TempDir work;
         const std::string source = work.write("clip.mp4", "x").string();
         struct {
@@ -301,7 +295,7 @@ private slots:
         } shown;
         EveryTurn([&] {
             if (Form1 == nullptr || !Form1->isVisible() || Form1->ListBoxResults->count() == 0 ||
-                Form1->ButtonProcess->text() != QString::fromStdString(SavedProcessCaption))
+                Form1->ButtonProcess->text() != Q(SavedProcessCaption))
                 return false;
             shown.done = true;
             shown.log = Form2->Memo1->toPlainText();
@@ -316,7 +310,7 @@ private slots:
         QCOMPARE(shown.step,
                  QStringLiteral("2. Choose one or more formats and the folder for the results"));
         QCOMPARE(shown.logCaption, QStringLiteral("Progress"));
-        QVERIFY2(shown.log.contains(QStringLiteral("File: \"") + QString::fromStdString(source) +
+        QVERIFY2(shown.log.contains(QStringLiteral("File: \"") + Q(source) +
                                     QStringLiteral("\"\nProfile: \"Copy\"")),
                  qPrintable(shown.log));
         QVERIFY(shown.log.contains(QStringLiteral("\nScript: \n")));

@@ -1,7 +1,8 @@
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
 #include "StartUpState.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "ui/QtText.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -131,9 +132,8 @@ private slots:
         Form2->AddLine("middle");
         Form2->AddText(lines);
         Form2->AddLine("end");
-        QString expected = QStringLiteral("start") + QString::fromStdString(unbroken) +
-                           QStringLiteral("\nmiddle") + QString::fromStdString(lines) +
-                           QStringLiteral("\nend");
+        QString expected = QStringLiteral("start") + Q(unbroken) + QStringLiteral("\nmiddle") +
+                           Q(lines) + QStringLiteral("\nend");
         expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QTRY_COMPARE_WITH_TIMEOUT(Form2->Memo1->toPlainText(), expected, 10000);
         QVERIFY(counter.count > 5);
@@ -149,7 +149,7 @@ private slots:
         Form2->AddLine("header");
         Form2->AddText(lines);
         Form2->FlushPendingText();
-        const QString flushed = QStringLiteral("start\nheader") + QString::fromStdString(lines);
+        const QString flushed = QStringLiteral("start\nheader") + Q(lines);
         QCOMPARE(Form2->Memo1->toPlainText(), flushed);
         Form2->AddText("tail");
         QApplication::processEvents();

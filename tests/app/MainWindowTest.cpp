@@ -1,18 +1,19 @@
 // The main window and the start-up in this process, on the offscreen platform: the test binary
 // sits in a folder of its own laid out like the bundle, with profiles whose scripts print the
 // tool's progress lines themselves.
-#include "Dialogs.h"
-#include "GroupedListView.h"
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
-#include "Messages.h"
-#include "ParameterBinding.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "StartUp.h"
 #include "StartUpState.h"
 #include "TempDir.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "app/ParameterBinding.h"
+#include "app/StartUp.h"
+#include "platform/Paths.h"
+#include "settings/Parameters.h"
+#include "ui/Dialogs.h"
+#include "ui/GroupedListView.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,10 +64,6 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
 </OstrelTranscoderConfig>
 )";
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // Calls `step` on every turn of the event loop until it returns true.
 void EveryTurn(std::function<bool()> step) {
     auto* timer = new QTimer;
@@ -109,8 +106,7 @@ private slots:
         testsupport::TempDir work;
         const std::string source = work.write("clip.mp4", "x").string();
         const fs::path settings = fs::path(getenv("XDG_CONFIG_HOME")) / "Ostrel Software" /
-                                  "Transcoder" /
-                                  (QCoreApplication::applicationName().toStdString() + ".ini");
+                                  "Transcoder" / (S(QCoreApplication::applicationName()) + ".ini");
         fs::remove(settings);
         QList<int> jobBar;
         bool watching = false;
@@ -188,8 +184,7 @@ private slots:
         testsupport::TempDir work;
         const std::string source = work.write("clip.mp4", "x").string();
         const fs::path settings = fs::path(getenv("XDG_CONFIG_HOME")) / "Ostrel Software" /
-                                  "Transcoder" /
-                                  (QCoreApplication::applicationName().toStdString() + ".ini");
+                                  "Transcoder" / (S(QCoreApplication::applicationName()) + ".ini");
         fs::remove(settings);
         EveryTurn([&] {
             if (!fs::exists(work.path() / "clip.group")) {

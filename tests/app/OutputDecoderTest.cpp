@@ -1,6 +1,6 @@
-#include "OutputDecoder.h"
+#include "app/OutputDecoder.h"
 
-#include "StringUtils.h"
+#include "platform/StringUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The power items follow logind's answers, and the power requests reach it, on a private bus
 // with a fake logind.
-#include "PowerManagement.h"
+#include "app/PowerManagement.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,4 +1,5 @@
-#include "ProgressText.h"
+#include "app/ProgressText.h"
+#include "ui/QtText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 // Readable failure messages for texts.
 void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
+    *out << '"' << S(text) << '"';
 }
 
 namespace {

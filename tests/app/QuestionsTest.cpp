@@ -1,14 +1,15 @@
 // The main window's questions and file choices, in this process on the offscreen platform, each
 // answered by the test before the action that opens it. The binary's folder serves as its bundle.
-#include "Appstrings.h"
-#include "Dialogs.h"
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
-#include "Messages.h"
-#include "Paths.h"
 #include "StartUpState.h"
 #include "TempDir.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "appstrings/Appstrings.h"
+#include "platform/Paths.h"
+#include "ui/Dialogs.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,10 +46,6 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
   </Group>
 </OstrelTranscoderConfig>
 )";
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The main window with its log window, as the start-up builds them.
 struct Windows {

@@ -1,6 +1,7 @@
-#include "ReadyFiles.h"
+#include "app/ReadyFiles.h"
 
 #include "TempDir.h"
+#include "ui/QtText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,8 @@ namespace {
 
 class ReadyFilesTest : public ::testing::Test {
 protected:
-    QString make(const std::string& relative) {
-        return QString::fromStdString(dir.write(relative, "x").string());
-    }
-    QString missing(const std::string& relative) {
-        return QString::fromStdString((dir.path() / relative).string());
-    }
+    QString make(const std::string& relative) { return Q(dir.write(relative, "x").string()); }
+    QString missing(const std::string& relative) { return Q((dir.path() / relative).string()); }
     static QStringList names(const TReadyFiles& list) {
         QStringList out;
         for (int32_t i = 0; i < list.Count(); ++i)
@@ -200,7 +197,7 @@ TEST_F(ReadyFilesTest, RandomSavedTextsRestoreExactlyTheExistingFiles) {
         }
         TReadyFiles restored;
         RestoreReadyFiles(restored, text);
-        ASSERT_EQ(names(restored), expected) << text.toStdString();
+        ASSERT_EQ(names(restored), expected) << S(text);
         for (int32_t i = 0; i < restored.Count(); ++i)
             ASSERT_EQ(restored.Items(i)->PostAction, 0);
     }

@@ -1,11 +1,11 @@
 // The saved log's file name in the user's date and time formats; the suite runs once under a
 // Russian and once under an American locale (LC_ALL).
-#include "SavedLog.h"
+#include "app/SavedLog.h"
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
 #include "StartUpState.h"
 #include "TempDir.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -2,17 +2,18 @@
 // here: a fake file manager on this test's private session bus records ShowItems calls, and a
 // recording stand-in first on PATH takes the place of xdg-email. The post-actions run through a
 // real batch of the main window.
-#include "Shellactions.h"
+#include "app/Shellactions.h"
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
-#include "Messages.h"
-#include "Parameters.h"
-#include "Paths.h"
-#include "ReadyFiles.h"
 #include "RecordedCalls.h"
 #include "StartUpState.h"
 #include "TempDir.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "app/ReadyFiles.h"
+#include "platform/Paths.h"
+#include "settings/Parameters.h"
+#include "ui/Messages.h"
+#include "ui/QtText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <concepts>
 #include <filesystem>
 #include <fstream>
 
@@ -61,12 +63,12 @@ const char* const HostileNames[] = {
     "-dash.mp4", "line\nbreak.mp4", "100% #1?.mp4",   "плёнка.mp4",
 };
 
-QString Q(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
+using ::Q;
 
-std::string S(const QString& text) {
-    return text.toStdString();
+// Only for paths: a std::string goes to the program's own Q().
+template <std::same_as<fs::path> Path>
+QString Q(const Path& path) {
+    return Q(path.string());
 }
 
 // What the desktop's handler was asked to open.
@@ -101,7 +103,7 @@ std::vector<std::vector<std::string>> SortedAttachments(const std::vector<Record
 std::vector<std::string> ShownPaths(const RecordedCall& call) {
     std::vector<std::string> paths;
     for (const std::string& uri : call.argv)
-        paths.push_back(S(QUrl(QString::fromStdString(uri), QUrl::StrictMode).toLocalFile()));
+        paths.push_back(S(QUrl(Q(uri), QUrl::StrictMode).toLocalFile()));
     return paths;
 }
 
@@ -148,7 +150,7 @@ private slots:
             names << QString::fromUtf8(name);
         }
         // A trailing delimiter on the folder works like none.
-        QVERIFY(ShellSendFilesByMail(QString::fromStdString(work.str() + "/"), &names));
+        QVERIFY(ShellSendFilesByMail(Q(work.str() + "/"), &names));
         const auto calls = testsupport::WaitForRecordedCalls(MailRecord(), 1);
         QCOMPARE(calls.size(), size_t(1));
         QCOMPARE(calls[0].argv.front(), (bin_ / "xdg-email").string());
@@ -157,8 +159,8 @@ private slots:
 
     void whatTheMailActionRefuses() {
         testsupport::TempDir work;
-        const QString folder = QString::fromStdString(work.str());
-        const QString file = QString::fromStdString(Touch(work.path() / "kept.mp4"));
+        const QString folder = Q(work.str());
+        const QString file = Q(Touch(work.path() / "kept.mp4"));
         const QStringList kept{QStringLiteral("kept.mp4")};
         const QStringList withDeleted{QStringLiteral("kept.mp4"), QStringLiteral("gone.mp4")};
         const QStringList none;
@@ -197,7 +199,7 @@ private slots:
         std::vector<std::string> expected;
         for (const char* name : HostileNames) {
             expected.push_back(Touch(work.path() / name));
-            paths << QString::fromStdString(expected.back());
+            paths << Q(expected.back());
         }
         QVERIFY(ShellOpenFolderAndSelectFiles(&paths));
         const auto calls = testsupport::ReadRecordedCalls(ShowRecord());
@@ -209,7 +211,7 @@ private slots:
         }
 
         const QStringList none;
-        const QStringList withDeleted{paths[0], QString::fromStdString(work.str() + "/gone")};
+        const QStringList withDeleted{paths[0], Q(work.str() + "/gone")};
         QVERIFY(!ShellOpenFolderAndSelectFiles(nullptr));
         QVERIFY(!ShellOpenFolderAndSelectFiles(&none));
         QVERIFY(!ShellOpenFolderAndSelectFiles(&withDeleted));
@@ -222,10 +224,7 @@ private slots:
         const std::string b2 = Touch(work.path() / "B" / "2.mp4");
         const std::string a1 = Touch(work.path() / "A" / "1.mp4");
         const std::string a3 = Touch(work.path() / "A" / "3.mp4");
-        MainParameters->SetValue(
-            ReadyFilesListID,
-            S(ReadyFilesListText({QString::fromStdString(b2), QString::fromStdString(a1),
-                                  QString::fromStdString(a3)})));
+        MainParameters->SetValue(ReadyFilesListID, S(ReadyFilesListText({Q(b2), Q(a1), Q(a3)})));
         TForm1 form;
         Form1 = &form;
         QCOMPARE(form.ListBoxResults->count(), 3);
@@ -264,7 +263,7 @@ private slots:
         testsupport::TempDir work;
         QStringList rows;
         for (const char* name : {"a", "b", "c"})
-            rows << QString::fromStdString(Touch(work.path() / name));
+            rows << Q(Touch(work.path() / name));
         MainParameters->SetValue(ReadyFilesListID, S(ReadyFilesListText(rows)));
         TForm1 form;
         Form1 = &form;
@@ -298,9 +297,8 @@ private slots:
 
     void theMenuShowsWhatTheSelectionAllows() {
         testsupport::TempDir work;
-        MainParameters->SetValue(
-            ReadyFilesListID,
-            S(ReadyFilesListText({QString::fromStdString(Touch(work.path() / "result.mkv"))})));
+        MainParameters->SetValue(ReadyFilesListID,
+                                 S(ReadyFilesListText({Q(Touch(work.path() / "result.mkv"))})));
         TForm1 form;
         Form1 = &form;
         QCOMPARE(form.PopupMenuResults->defaultAction(), form.ActionOpenRes1);
@@ -339,15 +337,14 @@ private slots:
         Form2 = &log;
         const std::string a = Touch(work.path() / "A" / "clip");
         const std::string b = Touch(work.path() / "B" / "clip");
-        TDropFiles drop{{QString::fromStdString(a), QString::fromStdString(b)}};
+        TDropFiles drop{{Q(a), Q(b)}};
         SendMessage(&form, PackDropFiles(&drop));
         for (int item = 0; item < 3; ++item)
             form.ListViewPresets->SetItemChecked(item, true);
         // Each result beside its source: the mail profile's results lie in two folders.
         form.CheckBoxResultFolder->setChecked(false);
         form.ButtonProcess->click();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            form.ButtonProcess->text() == QString::fromStdString(SavedProcessCaption), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.ButtonProcess->text() == Q(SavedProcessCaption), 60000);
         QCOMPARE(form.ListBoxResults->count(), 6);
 
         // The batch's folder post-action: one call with the results of the folder profile only.
@@ -390,10 +387,9 @@ private slots:
         fileManager_.kill();
         fileManager_.waitForFinished();
         testsupport::TempDir work;
-        const QStringList paths{QString::fromStdString(Touch(work.path() / "x y.mp4"))};
+        const QStringList paths{Q(Touch(work.path() / "x y.mp4"))};
         QVERIFY(ShellOpenFolderAndSelectFiles(&paths));
-        QCOMPARE(opened_.urls,
-                 QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(work.str()))});
+        QCOMPARE(opened_.urls, QList<QUrl>{QUrl::fromLocalFile(Q(work.str()))});
     }
 
     void cleanupTestCase() {

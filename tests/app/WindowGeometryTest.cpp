@@ -2,9 +2,10 @@
 // process. The same test runs on the offscreen platform and on an X server with a window
 // manager, whose frame and title bar are where a position that is restored wrongly shows.
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
-#include "StartUp.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "app/StartUp.h"
+#include "ui/QtText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,8 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path SettingsFile() {
-    return fs::path(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString()) / "Ostrel Software" /
-           "Transcoder" / (QCoreApplication::applicationName().toStdString() + ".ini");
+    return fs::path(S(qEnvironmentVariable("XDG_CONFIG_HOME"))) / "Ostrel Software" / "Transcoder" /
+           (S(QCoreApplication::applicationName()) + ".ini");
 }
 
 void WriteSettings(const std::string& lines) {

@@ -1,8 +1,8 @@
-#include "Windowtools.h"
+#include "app/Windowtools.h"
 #include "KorvexTestMain.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
 #include "StartUpState.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
 
 #include <QApplication>
 #include <QScrollBar>

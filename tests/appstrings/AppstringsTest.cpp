@@ -1,4 +1,4 @@
-#include "Appstrings.h"
+#include "appstrings/Appstrings.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "CommandTemplate.h"
+#include "engine/CommandTemplate.h"
 
-#include "Paths.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Real ffmpeg runs the shipped profiles on clips that the test generates. The build links
 // ffmpeg/bin beside this test's executable, so "{TP}/ffmpeg/bin/ffmpeg" resolves as it does
 // beside the program.
-#include "Appstrings.h"
-#include "Paths.h"
 #include "ProcessWatch.h"
-#include "ProfileFolder.h"
 #include "TempDir.h"
-#include "Transcoder.h"
+#include "appstrings/Appstrings.h"
+#include "engine/ProfileFolder.h"
+#include "engine/Transcoder.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <chrono>

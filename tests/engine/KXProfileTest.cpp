@@ -1,4 +1,4 @@
-#include "KXProfile.h"
+#include "engine/KXProfile.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

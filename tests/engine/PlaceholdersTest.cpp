@@ -1,6 +1,6 @@
-#include "Paths.h"
-#include "StringUtils.h"
-#include "Transcoder.h"
+#include "engine/Transcoder.h"
+#include "platform/Paths.h"
+#include "platform/StringUtils.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

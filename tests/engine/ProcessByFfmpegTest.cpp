@@ -1,4 +1,4 @@
-#include "ProcessByFfmpeg.h"
+#include "engine/ProcessByFfmpeg.h"
 #include "ProcessWatch.h"
 #include "TempDir.h"
 

@@ -1,6 +1,6 @@
-#include "ProfileFolder.h"
 #include "TempDir.h"
-#include "Transcoder.h"
+#include "engine/ProfileFolder.h"
+#include "engine/Transcoder.h"
 
 #include <cstdlib>
 #include <filesystem>

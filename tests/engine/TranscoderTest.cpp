@@ -1,6 +1,6 @@
-#include "Transcoder.h"
-#include "Appstrings.h"
+#include "engine/Transcoder.h"
 #include "TempDir.h"
+#include "appstrings/Appstrings.h"
 
 #include <cstdlib>
 #include <filesystem>

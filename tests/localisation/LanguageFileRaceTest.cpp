@@ -4,9 +4,10 @@
 // Run under ThreadSanitizer (label "threaded"), it must report no race.
 #include "KorvexTestMain.h"
 #include "LiveWindows.h"
-#include "Paths.h"
-#include "Saveloadstrings.h"
 #include "TempDir.h"
+#include "localisation/Saveloadstrings.h"
+#include "platform/Paths.h"
+#include "ui/QtText.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -97,11 +98,11 @@ private slots:
         testsupport::LiveWindows windows;
         TDropFiles drop;
         for (int i = 0; i < 20; ++i)
-            drop.Files << QString::fromStdString(work.str() + "/source" + std::to_string(i));
+            drop.Files << Q(work.str() + "/source" + std::to_string(i));
         SendMessage(Form1, PackDropFiles(&drop));
         Form1->ListViewPresets->SetItemChecked(0, true);
         Form1->ListViewPresets->SetItemChecked(1, true);
-        Form1->Edit1->setText(QString::fromStdString(work.str()));
+        Form1->Edit1->setText(Q(work.str()));
         // Every header of the batch comes from one file or the other, the first one too.
         QVERIFY(LoadLanguageFile("AA"));
         int applied = 0;
@@ -133,18 +134,17 @@ private slots:
         testsupport::LiveWindows windows;
         TDropFiles drop;
         for (int i = 0; i < 3; ++i)
-            drop.Files << QString::fromStdString(work.str() + "/source" + std::to_string(i));
+            drop.Files << Q(work.str() + "/source" + std::to_string(i));
         SendMessage(Form1, PackDropFiles(&drop));
         Form1->ListViewPresets->SetItemChecked(2, true);
-        Form1->Edit1->setText(QString::fromStdString(work.str()));
+        Form1->Edit1->setText(Q(work.str()));
         QVERIFY(LoadLanguageFile("AA"));
         Form1->ButtonProcess->click();
         QVERIFY(!Form1->ListBox1->isEnabled());
         // The first job runs: the cancel is seen before the next one.
         QTRY_VERIFY(Form2->Memo1->toPlainText().contains(QStringLiteral("A 4")));
         QVERIFY(LoadLanguageFile("BB"));
-        QVERIFY(Form1->ButtonProcess->text() !=
-                QString::fromStdString(Appstrings.Strings(TAppText::CancelCaption)));
+        QVERIFY(Form1->ButtonProcess->text() != Q(Appstrings.Strings(TAppText::CancelCaption)));
         Form1->ButtonProcess->click();
         QTRY_VERIFY_WITH_TIMEOUT(Form1->ListBox1->isEnabled(), 30000);
         QVERIFY(fs::exists(work.path() / "source0.slow"));

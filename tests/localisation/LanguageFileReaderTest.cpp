@@ -1,11 +1,12 @@
 // A language file applied to the real windows, the message table and the parameter help
 // texts. The binary sits in a folder of its own with a Data folder beside it.
-#include "ControlText.h"
 #include "KorvexTestMain.h"
 #include "LiveWindows.h"
-#include "Paths.h"
 #include "ProbeWindow.h"
-#include "Saveloadstrings.h"
+#include "localisation/Saveloadstrings.h"
+#include "platform/Paths.h"
+#include "ui/ControlText.h"
+#include "ui/QtText.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -25,12 +26,8 @@ const std::string Code = "XX";
 // The expected value of a record that must change nothing.
 const QString Unchanged = QStringLiteral("(unchanged)");
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 void writeLanguageFile(const QByteArray& content) {
-    QFile file(QString::fromStdString(LanguageFileName(Code)));
+    QFile file(Q(LanguageFileName(Code)));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
 }
@@ -47,9 +44,9 @@ QObject* findPath(const QStringList& names) {
 QString valueOf(const QString& target) {
     const QStringList parts = target.split(QLatin1Char('.'));
     if (parts[0] == QStringLiteral("String"))
-        return QString::fromStdString(Appstrings.Strings(parts[1].toInt()));
+        return Q(Appstrings.Strings(parts[1].toInt()));
     if (parts[0] == QStringLiteral("Parameter"))
-        return QString::fromStdString(MainParameters->FindByID(parts[1].toInt())->Help);
+        return Q(MainParameters->FindByID(parts[1].toInt())->Help);
     const QObject* component = findPath(parts.mid(0, parts.size() - 1));
     if (!component)
         return QStringLiteral("(no component)");
@@ -79,7 +76,7 @@ class LanguageFileReaderTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { fs::create_directories(ExecutableDir() + "/Data"); }
-    void cleanup() { QFile::remove(QString::fromStdString(LanguageFileName(Code))); }
+    void cleanup() { QFile::remove(Q(LanguageFileName(Code))); }
 
     void recordsApply_data() {
         QTest::addColumn<QByteArray>("content");
@@ -201,7 +198,7 @@ private slots:
         QVERIFY(LoadLanguageFile(Code));
         QCOMPARE(Form1->sLabel1->text(), before);
         // A folder of that name is no file.
-        QFile::remove(QString::fromStdString(LanguageFileName(Code)));
+        QFile::remove(Q(LanguageFileName(Code)));
         fs::create_directory(LanguageFileName(Code));
         QVERIFY(!LoadLanguageFile(Code));
         fs::remove(LanguageFileName(Code));

@@ -2,10 +2,11 @@
 // parameter help texts. The binary sits in a folder of its own with a Data folder beside it.
 #include "KorvexTestMain.h"
 #include "LiveWindows.h"
-#include "Paths.h"
 #include "ProbeWindow.h"
-#include "Saveloadstrings.h"
 #include "TempDir.h"
+#include "localisation/Saveloadstrings.h"
+#include "platform/Paths.h"
+#include "ui/QtText.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -22,12 +23,8 @@ namespace {
 
 const QByteArray Bom("\xEF\xBB\xBF");
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 QString fileName() {
-    return QString::fromStdString(LanguageFileName("RU"));
+    return Q(LanguageFileName("RU"));
 }
 
 QByteArray fileBytes() {
@@ -216,7 +213,7 @@ private slots:
             LanguageCode = "EN";
             Form1->ApplyLanguage(LanguageCode);
             SaveDefaultLanguageFile(false);
-            skipped = !fs::exists(fileName().toStdString());
+            skipped = !fs::exists(S(fileName()));
         }
         fs::remove(LanguageFileName("EN"));
         // Without a file of the chosen language the windows keep the built-in texts.
@@ -258,7 +255,7 @@ private slots:
         fs::remove(data);
         fs::rename(aside, data);
         QVERIFY(stillAFile);
-        QVERIFY(!fs::exists(fileName().toStdString()));
+        QVERIFY(!fs::exists(S(fileName())));
     }
 
     void parameterRecordsNeedOptionAndHelpAndFollowTheListOrder() {

@@ -1,16 +1,13 @@
 // The text rules of the language files: escaping, cutting a line into fields, the file name.
-#include "Paths.h"
-#include "ProgramFile.h"
-#include "Saveloadstrings.h"
-#include "SplitToList.h"
+#include "localisation/Saveloadstrings.h"
+#include "localisation/SplitToList.h"
+#include "platform/Paths.h"
+#include "platform/ProgramFile.h"
+#include "ui/QtText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 struct TEscapeCase {
     const char* plain;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ActionLink.h"
-#include "Component.h"
-#include "FormBase.h"
+#include "ui/ActionLink.h"
+#include "ui/Component.h"
+#include "ui/FormBase.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "CommandWords.h"
+#include "platform/CommandWords.h"
 
 #include "ScopedEnv.h"
 #include "TempDir.h"

@@ -1,4 +1,4 @@
-#include "CommonObjectList.h"
+#include "platform/CommonObjectList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DetachedProcess.h"
+#include "platform/DetachedProcess.h"
 
 #include "RecordedCalls.h"
 #include "ScopedEnv.h"

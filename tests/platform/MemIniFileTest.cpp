@@ -1,4 +1,4 @@
-#include "MemIniFile.h"
+#include "platform/MemIniFile.h"
 
 #include "OtherUser.h"
 #include "TempDir.h"

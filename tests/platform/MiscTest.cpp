@@ -1,4 +1,4 @@
-#include "Misc.h"
+#include "platform/Misc.h"
 
 #include "TempDir.h"
 

@@ -1,5 +1,5 @@
-#include "Parameters.h"
 #include "StoreFixture.h"
+#include "settings/Parameters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Parameters.h"
+#include "settings/Parameters.h"
 #include "StoreFixture.h"
 
-#include "Paths.h"
-#include "StringUtils.h"
+#include "platform/Paths.h"
+#include "platform/StringUtils.h"
 
 #include <gtest/gtest.h>
 

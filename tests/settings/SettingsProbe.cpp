@@ -1,6 +1,6 @@
 // Runs the program's settings start-up (main set declared, loaded and given the command line,
 // then the data set) and prints every value, so tests can run it from a folder of their own.
-#include "Parameters.h"
+#include "settings/Parameters.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ScopedEnv.h"
-#include "TAppParameters.h"
 #include "TempDir.h"
+#include "settings/TAppParameters.h"
 
 #include <memory>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "Paths.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 

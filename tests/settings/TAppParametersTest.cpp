@@ -1,9 +1,9 @@
-#include "TAppParameters.h"
+#include "settings/TAppParameters.h"
 
-#include "Paths.h"
-#include "ProgramFile.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
+#include "platform/Paths.h"
+#include "platform/ProgramFile.h"
 
 #include <gtest/gtest.h>
 

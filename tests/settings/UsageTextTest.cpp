@@ -1,7 +1,7 @@
-#include "Parameters.h"
 #include "StoreFixture.h"
+#include "settings/Parameters.h"
 
-#include "StringUtils.h"
+#include "platform/StringUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Variant.h"
+#include "settings/Variant.h"
 
 #include <gtest/gtest.h>
 

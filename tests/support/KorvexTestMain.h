@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageApplication.h"
+#include "ui/MessageApplication.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "ActionLink.h"
-#include "Application.h"
-#include "Component.h"
-#include "FormBase.h"
-#include "FormResource.h"
 #include "KorvexTestMain.h"
-#include "VclClass.h"
+#include "ui/ActionLink.h"
+#include "ui/Application.h"
+#include "ui/Component.h"
+#include "ui/FormBase.h"
+#include "ui/FormResource.h"
+#include "ui/VclClass.h"
 
 #include "ui_ProbeForm.h"
 

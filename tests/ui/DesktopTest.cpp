@@ -1,6 +1,6 @@
 #include "KorvexTestMain.h"
-#include "StyleManager.h"
-#include "Taskbar.h"
+#include "ui/StyleManager.h"
+#include "ui/Taskbar.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
-#include "GroupedListView.h"
+#include "ui/GroupedListView.h"
 #include "KorvexTestMain.h"
-#include "VclClass.h"
+#include "ui/VclClass.h"
 
 #include <QSignalSpy>
 #include <QTest>

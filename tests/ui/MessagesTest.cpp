@@ -1,7 +1,7 @@
-#include "Messages.h"
-#include "FormBase.h"
-#include "GuiThread.h"
+#include "ui/Messages.h"
 #include "KorvexTestMain.h"
+#include "ui/FormBase.h"
+#include "ui/GuiThread.h"
 
 #include <QListWidget>
 #include <QMainWindow>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Appstrings.h"
-#include "KorvexUnit1.h"
-#include "KorvexUnit2.h"
-#include "KorvexUnit3.h"
-#include "Parameters.h"
 #include "StartUpState.h"
+#include "app/KorvexUnit1.h"
+#include "app/KorvexUnit2.h"
+#include "app/KorvexUnit3.h"
+#include "appstrings/Appstrings.h"
+#include "settings/Parameters.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Appstrings.h"
-#include "Parameters.h"
+#include "appstrings/Appstrings.h"
+#include "settings/Parameters.h"
 
 namespace testsupport {
 

@@ -1,0 +1,113 @@
+# Checks the includes of the program's sources against its layers:
+#   - every include of one of our headers names its layer ("engine/Transcoder.h"),
+#   - a layer includes only its own headers and the exported headers of the layers it depends on
+#     (directly or through others), so every arrow of the house points one way,
+#   - a layer exports only headers that another layer includes, directly or through an exported
+#     header of its own, and every header of its own that an exported header includes.
+# Run as: cmake -DLAYERS=<layers file> -DSOURCE_DIR=<folder holding the layer folders> -P CheckLayers.cmake
+# The layers file has one line per library: name|folder|dependencies|exported headers, the lists
+# separated by commas.
+cmake_minimum_required(VERSION 3.25)
+
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+if(NOT LAYERS OR NOT SOURCE_DIR)
+    message(FATAL_ERROR "usage: cmake -DLAYERS=<file> -DSOURCE_DIR=<folder> -P CheckLayers.cmake")
+endif()
+
+file(STRINGS ${LAYERS} layer_lines)
+set(folders "")
+foreach(line IN LISTS layer_lines)
+    string(REPLACE "|" ";" fields "${line}")
+    list(GET fields 1 folder)
+    list(GET fields 2 deps)
+    list(GET fields 3 exports)
+    string(REPLACE "," ";" deps "${deps}")
+    string(REPLACE "," ";" exports "${exports}")
+    list(APPEND folders ${folder})
+    set(deps_${folder} ${deps})
+    set(exports_${folder} ${exports})
+    set(used_${folder} "")
+endforeach()
+
+# The layers each layer may reach: its dependencies and theirs.
+foreach(folder IN LISTS folders)
+    set(reach ${deps_${folder}})
+    set(pending ${reach})
+    while(pending)
+        list(POP_FRONT pending next)
+        foreach(dep IN LISTS deps_${next})
+            if(NOT dep IN_LIST reach)
+                list(APPEND reach ${dep})
+                list(APPEND pending ${dep})
+            endif()
+        endforeach()
+    endwhile()
+    set(reach_${folder} ${reach})
+endforeach()
+
+set(faults 0)
+macro(fault text)
+    message("${text}")
+    math(EXPR faults "${faults} + 1")
+endmacro()
+
+foreach(folder IN LISTS folders)
+    file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/${folder}
+        ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+    foreach(file IN LISTS files)
+        set(where "${folder}/${file}")
+        file(STRINGS ${SOURCE_DIR}/${folder}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        foreach(include IN LISTS includes)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${include}")
+            # Generated files: compiled window designs and moc output.
+            if(header MATCHES "^ui_.*\\.h$" OR header MATCHES "\\.moc$")
+                continue()
+            endif()
+            string(REGEX MATCH "^[^/]+" layer "${header}")
+            string(REGEX REPLACE "^[^/]+/" "" name "${header}")
+            if(NOT header MATCHES "/" OR NOT layer IN_LIST folders
+               OR NOT EXISTS ${SOURCE_DIR}/${header})
+                fault("${where}: \"${header}\" does not name the layer it belongs to")
+            elseif(layer STREQUAL folder)
+                list(APPEND own_${folder}_${file} ${name})
+            elseif(NOT layer IN_LIST reach_${folder})
+                fault("${where}: ${folder} does not depend on ${layer} (\"${header}\")")
+            elseif(NOT name IN_LIST exports_${layer})
+                fault("${where}: ${layer} does not export \"${name}\"")
+            else()
+                list(APPEND used_${layer} ${name})
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+# An exported header needs what it includes of its own layer to be exported too.
+foreach(folder IN LISTS folders)
+    set(pending ${used_${folder}})
+    set(needed "")
+    while(pending)
+        list(POP_FRONT pending name)
+        if(name IN_LIST needed)
+            continue()
+        endif()
+        list(APPEND needed ${name})
+        foreach(own IN LISTS own_${folder}_${name})
+            if(NOT own IN_LIST exports_${folder})
+                fault("${folder}/${name}: exported, but includes \"${own}\", which ${folder} does not export")
+            endif()
+            list(APPEND pending ${own})
+        endforeach()
+    endwhile()
+    foreach(name IN LISTS exports_${folder})
+        if(NOT EXISTS ${SOURCE_DIR}/${folder}/${name})
+            fault("${folder} exports \"${name}\", which does not exist")
+        elseif(NOT name IN_LIST needed)
+            fault("${folder} exports \"${name}\", which no other layer needs")
+        endif()
+    endforeach()
+endforeach()
+
+if(faults GREATER 0)
+    message(FATAL_ERROR "${faults} fault(s) in the layering")
+endif()
+message(STATUS "Every include names its layer and follows the layering")

@@ -106,11 +106,11 @@ std::string Describe(const TMessage& message) {
 // after the end-of-batch message, which the lock orders after every report.
 class TFakeWindow final : public TBatchSource, public TBatchSink {
 public:
-    explicit TFakeWindow(const TBatchCase& batch) : FCase(batch) {}
+    explicit TFakeWindow(const TBatchCase& batch) : case_(batch) {}
 
     TProfileRow TickedProfileRow(int row) override {
-        for (int r = row; r < static_cast<int>(FCase.Rows.size()); ++r) {
-            const TRowSpec& spec = FCase.Rows[static_cast<size_t>(r)];
+        for (int r = row; r < static_cast<int>(case_.Rows.size()); ++r) {
+            const TRowSpec& spec = case_.Rows[static_cast<size_t>(r)];
             if (spec.Ticked) {
                 return {true, r, spec.ProfileIndex, spec.Caption};
             }
@@ -119,47 +119,47 @@ public:
     }
 
     TSourceRow SourceRow(int row) override {
-        if (row >= static_cast<int>(FCase.Sources.size())) {
+        if (row >= static_cast<int>(case_.Sources.size())) {
             return {};
         }
-        return {true, FCase.Sources[static_cast<size_t>(row)], !FCase.Folder.empty(), FCase.Folder};
+        return {true, case_.Sources[static_cast<size_t>(row)], !case_.Folder.empty(), case_.Folder};
     }
 
     void Post(const TMessage& message) override {
-        std::lock_guard lock(FMutex);
+        std::lock_guard lock(mutex_);
         Messages.push_back(Describe(message));
         if (message.Msg == WM_PROCESSING_DONE) {
-            FDone = true;
-            FDoneChanged.notify_all();
+            done_ = true;
+            doneChanged_.notify_all();
         }
     }
 
     LRESULT Send(const TMessage& message) override {
-        std::lock_guard lock(FMutex);
+        std::lock_guard lock(mutex_);
         if (message.Msg != WM_JOB_ERROR_PROMPT) {
             Messages.push_back("sent " + Describe(message));
             return 0;
         }
         const TJobErrorPrompt prompt = UnpackJobErrorPrompt(message);
-        Questions.push_back(std::string(FLogShown ? "[log shown] " : "") + *prompt.Text + " (" +
+        Questions.push_back(std::string(logShown_ ? "[log shown] " : "") + *prompt.Text + " (" +
                             *prompt.Caption + ")");
-        FLogShown = false;
+        logShown_ = false;
         const size_t asked = Questions.size() - 1;
-        return asked < FCase.Answers.size() ? FCase.Answers[asked] : IDYES;
+        return asked < case_.Answers.size() ? case_.Answers[asked] : IDYES;
     }
 
     void ShowLog() override {
-        std::lock_guard lock(FMutex);
-        FLogShown = true;
+        std::lock_guard lock(mutex_);
+        logShown_ = true;
     }
 
     void AddLine(const std::string& text) override {
-        std::lock_guard lock(FMutex);
+        std::lock_guard lock(mutex_);
         Log.push_back("line " + text);
     }
 
     void AddText(const std::string& text) override {
-        std::lock_guard lock(FMutex);
+        std::lock_guard lock(mutex_);
         if (text.empty()) {
             return;
         }
@@ -171,8 +171,8 @@ public:
     }
 
     bool WaitForDone() {
-        std::unique_lock lock(FMutex);
-        return FDoneChanged.wait_for(lock, std::chrono::seconds(30), [this] { return FDone; });
+        std::unique_lock lock(mutex_);
+        return doneChanged_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; });
     }
 
     std::vector<std::string> Messages;
@@ -180,11 +180,11 @@ public:
     std::vector<std::string> Log;
 
 private:
-    const TBatchCase& FCase;
-    std::mutex FMutex;
-    std::condition_variable FDoneChanged;
-    bool FDone = false;
-    bool FLogShown = false;
+    const TBatchCase& case_;
+    std::mutex mutex_;
+    std::condition_variable doneChanged_;
+    bool done_ = false;
+    bool logShown_ = false;
 };
 
 // The job runner: it plays each job's script against the batch's callbacks and makes the result
@@ -192,11 +192,11 @@ private:
 class TFakeTranscoder final : public TBatchTranscoder {
 public:
     TFakeTranscoder(const TBatchCase& batch, const testsupport::TempDir& dir)
-        : FCase(batch), FDir(dir) {}
+        : case_(batch), dir_(dir) {}
 
     std::optional<TJobProfile> Profile(int index) const override {
-        const auto found = FCase.Profiles.find(index);
-        if (found == FCase.Profiles.end()) {
+        const auto found = case_.Profiles.find(index);
+        if (found == case_.Profiles.end()) {
             return std::nullopt;
         }
         return found->second;
@@ -206,8 +206,8 @@ public:
                                int profileIndex, std::vector<std::string>& results) override {
         const int job = static_cast<int>(Jobs.size());
         std::string run = source + " -> " + outputFolder + " with " + std::to_string(profileIndex);
-        const auto found = FCase.Scripts.find(job);
-        const TJobScript script = found == FCase.Scripts.end() ? TJobScript{} : found->second;
+        const auto found = case_.Scripts.find(job);
+        const TJobScript script = found == case_.Scripts.end() ? TJobScript{} : found->second;
         for (const std::string& chunk : script.Output) {
             Batch->ReportOutput(chunk);
         }
@@ -222,9 +222,9 @@ public:
         }
         for (const std::string& name : script.Results) {
             if (name.starts_with('!')) {
-                results.push_back((FDir.path() / name.substr(1)).string());
+                results.push_back((dir_.path() / name.substr(1)).string());
             } else {
-                results.push_back(FDir.write(name, "x").string());
+                results.push_back(dir_.write(name, "x").string());
             }
         }
         Jobs.push_back(run);
@@ -235,8 +235,8 @@ public:
     std::vector<std::string> Jobs;
 
 private:
-    const TBatchCase& FCase;
-    const testsupport::TempDir& FDir;
+    const TBatchCase& case_;
+    const testsupport::TempDir& dir_;
 };
 
 // Texts that the expectations can spell.

@@ -3,6 +3,7 @@
 // The system bus is a private one with a fake logind, so no test can power this machine down.
 #include "BundleCopy.h"
 #include "KorvexTestMain.h"
+#include "MainAndLogWindows.h"
 #include "StartUpState.h"
 #include "TempDir.h"
 #include "app/KorvexUnit1.h"
@@ -139,19 +140,7 @@ private:
     static fs::path UserDirs() { return fs::path(getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs"; }
 };
 
-// The main window with its log window, as the start-up builds them.
-struct Windows {
-    Windows() : log(&form) {
-        Form1 = &form;
-        Form2 = &log;
-    }
-    ~Windows() {
-        Form2 = nullptr;
-        Form1 = nullptr;
-    }
-    TForm1 form;
-    TForm2 log;
-};
+using Windows = testsupport::MainAndLogWindows;
 
 void SetCustomAction(const std::string& title, const std::string& command, bool reset) {
     DataParameters->SetValue(CustomAfterActionTitleID, title);

@@ -1,6 +1,7 @@
 // The main window's questions and file choices, in this process on the offscreen platform, each
 // answered by the test before the action that opens it. The binary's folder serves as its bundle.
 #include "KorvexTestMain.h"
+#include "MainAndLogWindows.h"
 #include "StartUpState.h"
 #include "TempDir.h"
 #include "app/KorvexUnit1.h"
@@ -47,19 +48,7 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
 </OstrelTranscoderConfig>
 )";
 
-// The main window with its log window, as the start-up builds them.
-struct Windows {
-    Windows() : log(&form) {
-        Form1 = &form;
-        Form2 = &log;
-    }
-    ~Windows() {
-        Form2 = nullptr;
-        Form1 = nullptr;
-    }
-    TForm1 form;
-    TForm2 log;
-};
+using Windows = testsupport::MainAndLogWindows;
 
 // Ticks the profile, puts the sources in and sets the output folder: ready to start.
 void PrepareBatch(TForm1& form, TestProfile profile, const QStringList& sources,

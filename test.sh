@@ -52,7 +52,10 @@ rm -rf "$asan_reports"
 mkdir -p "$asan_reports"
 show_asan_reports() { cat "$asan_reports"/* 2>/dev/null || true; }
 trap show_asan_reports EXIT
+# Leaks inside third-party libraries are suppressed by library, and the summary of the suppressions
+# used stays out of the reports, where it would fail the stage.
 ASAN_OPTIONS="exitcode=86 log_path='$asan_reports/asan'" UBSAN_OPTIONS="exitcode=86 print_stacktrace=1" \
+    LSAN_OPTIONS="suppressions='$PWD/tests/support/lsan.supp' print_suppressions=0" \
     run_ctest --test-dir build-asan -j "$jobs" --timeout 600
 trap - EXIT
 if [ -n "$(ls -A "$asan_reports")" ]; then

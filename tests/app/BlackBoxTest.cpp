@@ -243,15 +243,20 @@ TEST_P(SignalTest, StopsTheRunningJobAndEndsWithoutSaving) {
     }
     const auto program = bundle.Start(args);
     ASSERT_TRUE(program->waitForStarted(10000));
-    // The job runs once ffmpeg has opened its result.
+    // The job converts once ffmpeg has written the start of its result; a fixed pause after the
+    // file appears is not enough on a busy machine, where the first bytes can come seconds later.
     pid_t group = 0;
-    for (int i = 0; i < 1500 && (group == 0 || !fs::exists(out / "clip.slow.mkv")); ++i) {
+    const auto written = [&out] {
+        std::error_code ec;
+        const auto size = fs::file_size(out / "clip.slow.mkv", ec);
+        return !ec && size > 0;
+    };
+    for (int i = 0; i < 1500 && (group == 0 || !written()); ++i) {
         std::ifstream(out / "clip.group") >> group;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_GT(group, 0);
-    ASSERT_TRUE(fs::exists(out / "clip.slow.mkv"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(written());
 
     ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.signal), 0);
     ASSERT_TRUE(program->waitForFinished(20000)) << "the program did not end";

@@ -124,7 +124,8 @@ private slots:
         QCOMPARE(parameters, expected);
         // Not escaped: the help text's own backslashes and quotes stay.
         QVERIFY(lines.contains(
-            line("TAppParameter", "0", "выбранные профили в виде \"имя1\\r\\nимя2...\"")));
+            line("TAppParameter", "0",
+                 "выбранные профили: {\"Selected\":[\"название1\",\"название2\"]}")));
     }
 
     void theExcludedPathsAndLinkedControlsGiveNothing() {

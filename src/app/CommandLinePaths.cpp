@@ -1,5 +1,6 @@
 #include "app/CommandLinePaths.h"
 
+#include "platform/StderrLine.h"
 #include "settings/Parameters.h"
 #include "settings/TAppParameters.h"
 
@@ -59,8 +60,11 @@ private:
 void ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::string>& arguments,
                            const std::string& folder) {
     TOutputFolderWatch watch(parameters);
-    // A bad option or a missing value only ends the parsing; the user is not told.
-    parameters.ParseCommandLine(arguments);
+    // A bad option or a missing value ends the parsing; what came before it still counts.
+    const std::string stop = parameters.ParseCommandLine(arguments);
+    if (!stop.empty()) {
+        WriteStderrLine(stop, "the rest of the command line is ignored");
+    }
     if (watch.Given()) {
         const std::string given = parameters.GetValue(OutputFolderID).AsString();
         parameters.SetValue(OutputFolderID, AbsoluteAgainst(given, folder));

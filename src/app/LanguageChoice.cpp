@@ -30,7 +30,7 @@ void ChooseLanguage() {
     }
     const std::string forced = MainParameters->GetValue(ForceLanguageID).AsString();
     if (!forced.empty()) {
-        LanguageCode = UpperCase(forced);
+        LanguageCode = UnicodeUpperCase(forced);
     }
     if (FileExists(LanguageFileName(LanguageCode))) {
         return;

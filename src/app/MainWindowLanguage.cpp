@@ -60,7 +60,7 @@ void CentreOn(QWidget* window, const QWidget* form) {
 } // namespace
 
 void TForm1::ApplyLanguage(const std::string& code) {
-    Application::SetHelpFile(Q(ExecutableDir() + "/Data/Help_" + LowerCase(code) + ".html"));
+    Application::SetHelpFile(Q(ExecutableDir() + "/Data/Help_" + UnicodeLowerCase(code) + ".html"));
     // Without a file the windows keep the texts they have.
     LoadLanguageFile(code);
 }

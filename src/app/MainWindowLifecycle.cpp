@@ -12,6 +12,7 @@
 #include "engine/ProfileFolder.h"
 #include "engine/Transcoder.h"
 #include "platform/Paths.h"
+#include "platform/StderrLine.h"
 #include "platform/StringUtils.h"
 #include "settings/Parameters.h"
 #include "ui/Component.h"
@@ -155,7 +156,7 @@ void TForm1::CreateTranscoder() {
 }
 
 void TForm1::LoadProfiles() {
-    LoadProfileFiles(*Transcoder, ExecutableDir() + "/Profiles/");
+    LoadProfileFiles(*Transcoder, ExecutableDir() + "/Profiles/", WriteStderrLine);
 }
 
 void TForm1::BuildProfileList() {

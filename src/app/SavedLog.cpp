@@ -1,6 +1,7 @@
 #include "app/SavedLog.h"
 
 #include "platform/Misc.h"
+#include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 #include "ui/QtText.h"
 
@@ -33,7 +34,7 @@ std::optional<std::string> SavedLogFolder() {
     if (!documents) {
         return std::nullopt;
     }
-    return *documents + "/Ostrel Software/Ostrel Transcoder";
+    return IncludeTrailingPathDelimiter(*documents) + "Ostrel Software/Ostrel Transcoder";
 }
 
 std::string SavedLogFileName(const QDateTime& when) {

@@ -33,7 +33,12 @@ std::vector<std::string> FindProfileFiles(const std::string& folder) {
     return names;
 }
 
-void LoadProfileFiles(TTranscoder& transcoder, const std::string& folder) {
-    for (const std::string& path : FindProfileFiles(folder))
-        transcoder.LoadProfileFile(path);
+void LoadProfileFiles(TTranscoder& transcoder, const std::string& folder,
+                      const ProfileFileProblem& problem) {
+    std::string reason;
+    for (const std::string& path : FindProfileFiles(folder)) {
+        transcoder.LoadProfileFile(path, reason);
+        if (!reason.empty() && problem)
+            problem(path, reason);
+    }
 }

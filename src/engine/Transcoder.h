@@ -53,6 +53,10 @@ public:
     bool LoadProfileFile(const std::string& path);
     // The same for a document already in memory; url names it for relative references.
     bool LoadProfileDocument(std::string_view bytes, const std::string& url);
+    // The same, with why the file added no profile (the parser's reason, with its line where
+    // it gives one), or empty when it added one.
+    bool LoadProfileFile(const std::string& path, std::string& problem);
+    bool LoadProfileDocument(std::string_view bytes, const std::string& url, std::string& problem);
     bool ParseGroup(TKXSection* section, _xmlNode* group);
     // The first section of Sections with the same set of (language, text) titles, or -1. It
     // looks the set up in an index of the sections, which takes in the sections appended since
@@ -67,7 +71,7 @@ public:
 
 private:
     void indexSections() const;
-    bool loadRoot(_xmlNode* root);
+    bool loadRoot(_xmlNode* root, std::string& problem);
     void loadGroup(_xmlNode* group);
     void loadProfile(_xmlNode* element, TKXSection* section);
 

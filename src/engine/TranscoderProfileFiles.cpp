@@ -9,7 +9,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
+#include <libxml/xmlerror.h>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -151,6 +154,16 @@ std::string titleSetKey(const TKXPLocalizedStrings& titles) {
 
 void quiet(void*, const char*, ...) {}
 
+// libxml2's last error as one line: "line 3: Opening and ending tag mismatch: a and b".
+std::string errorText(const xmlError* error, const char* fallback) {
+    if (error == nullptr || error->message == nullptr)
+        return fallback;
+    std::string message = error->message;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    return error->line > 0 ? "line " + std::to_string(error->line) + ": " + message : message;
+}
+
 // The tree builder would merge a CDATA section into a CDATA section right before it (an empty
 // one vanishes into the next), but the profile rules tell sections apart: a script is the first
 // section, and an element text of two sections cannot be read. So every section becomes a
@@ -170,19 +183,24 @@ void cdataSection(void* context, const xmlChar* value, int length) {
 // No network, no external entities or subsets, no messages on stderr; white space and every
 // CDATA section stay nodes of their own. Short texts are kept inside their nodes, which saves
 // an allocation for most of them; the tree is only read.
-DocPtr parseDocument(std::string_view bytes, const std::string& url) {
+DocPtr parseDocument(std::string_view bytes, const std::string& url, std::string& problem) {
     std::unique_ptr<xmlParserCtxt, ParserCtxtFree> ctxt(xmlNewParserCtxt());
-    if (!ctxt || !ctxt->sax)
+    if (!ctxt || !ctxt->sax) {
+        problem = "out of memory";
         return nullptr;
+    }
     ctxt->sax->cdataBlock = cdataSection;
-    return DocPtr(xmlCtxtReadMemory(
+    DocPtr doc(xmlCtxtReadMemory(
         ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), url.c_str(), nullptr,
         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT));
+    if (!doc)
+        problem = errorText(xmlCtxtGetLastError(ctxt.get()), "not an XML document");
+    return doc;
 }
 
 // Validates against the document's own declarations only: an external subset is never
 // fetched, so a document that relies on one does not validate.
-bool validAgainstOwnDtd(xmlDoc* doc) {
+bool validAgainstOwnDtd(xmlDoc* doc, std::string& problem) {
     if (!doc->intSubset)
         return true;
     std::unique_ptr<xmlValidCtxt, ValidCtxtFree> ctxt(xmlNewValidCtxt());
@@ -190,7 +208,11 @@ bool validAgainstOwnDtd(xmlDoc* doc) {
         return false;
     ctxt->error = quiet;
     ctxt->warning = quiet;
-    return xmlValidateDtd(ctxt.get(), doc, doc->intSubset) == 1;
+    xmlResetLastError();
+    if (xmlValidateDtd(ctxt.get(), doc, doc->intSubset) == 1)
+        return true;
+    problem = errorText(xmlGetLastError(), "does not follow its document type declaration");
+    return false;
 }
 
 xmlNode* findRoot(xmlDoc* doc) {
@@ -203,34 +225,75 @@ xmlNode* findRoot(xmlDoc* doc) {
 } // namespace
 
 bool TTranscoder::LoadProfileFile(const std::string& path) {
-    try {
-        const std::optional<std::string> bytes = ReadFileContent(path).first;
-        return bytes && LoadProfileDocument(*bytes, path);
-    } catch (...) {
-        return false;
-    }
+    std::string problem;
+    return LoadProfileFile(path, problem);
 }
 
 bool TTranscoder::LoadProfileDocument(std::string_view bytes, const std::string& url) {
+    std::string problem;
+    return LoadProfileDocument(bytes, url, problem);
+}
+
+bool TTranscoder::LoadProfileFile(const std::string& path, std::string& problem) {
+    problem.clear();
     try {
-        if (bytes.size() > static_cast<size_t>(INT_MAX))
+        const auto [bytes, error] = ReadFileContent(path);
+        if (!bytes) {
+            problem = error ? error.Text() : "no such file";
             return false;
-        xmlInitParser();
-        DocPtr doc = parseDocument(bytes, url);
-        if (!doc || !validAgainstOwnDtd(doc.get()))
-            return false;
-        xmlNode* root = findRoot(doc.get());
-        return root && loadRoot(root);
+        }
+        return LoadProfileDocument(*bytes, path, problem);
+    } catch (const std::exception& error) {
+        problem = error.what();
+        return false;
     } catch (...) {
+        problem = "cannot be read";
         return false;
     }
 }
 
-bool TTranscoder::loadRoot(xmlNode* root) {
+bool TTranscoder::LoadProfileDocument(std::string_view bytes, const std::string& url,
+                                      std::string& problem) {
+    problem.clear();
+    try {
+        if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+            problem = "too large";
+            return false;
+        }
+        xmlInitParser();
+        DocPtr doc = parseDocument(bytes, url, problem);
+        if (!doc || !validAgainstOwnDtd(doc.get(), problem))
+            return false;
+        xmlNode* root = findRoot(doc.get());
+        if (!root) {
+            problem = std::string("no ") + RootName + " element";
+            return false;
+        }
+        const int32_t before = Profiles->Count();
+        const bool read = loadRoot(root, problem);
+        if (read && Profiles->Count() == before)
+            problem = "holds no valid profile";
+        return read;
+    } catch (const std::exception& error) {
+        problem = error.what();
+        return false;
+    } catch (...) {
+        problem = "cannot be read";
+        return false;
+    }
+}
+
+bool TTranscoder::loadRoot(xmlNode* root, std::string& problem) {
     std::string versionText;
     std::int32_t version = 0;
-    if (!attribute(root, "Version", versionText) || !toInt32(versionText, version) || version > 1)
+    if (!attribute(root, "Version", versionText)) {
+        problem = std::string(RootName) + " has no Version";
         return false;
+    }
+    if (!toInt32(versionText, version) || version > 1) {
+        problem = "Version \"" + versionText + "\" is not a version up to 1";
+        return false;
+    }
     for (xmlNode* child = root->children; child; child = child->next) {
         if (isElement(child, "Group"))
             loadGroup(child);

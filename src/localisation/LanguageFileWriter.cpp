@@ -102,7 +102,9 @@ void SaveDefaultLanguageFile(bool force) {
     AddParameterStrings(MainParameters.get(), lines);
     const QByteArray bytes = fileContent(lines);
     // No Data folder, no right to write there: the file stays missing until a later start.
-    (void)WriteFileContent(path, std::string_view(bytes.constData(), size_t(bytes.size())));
+    // Every user of this copy of the program reads it, whoever started it first.
+    (void)WriteFileContent(path, std::string_view(bytes.constData(), size_t(bytes.size())),
+                           NewFileAccess::ReadableByAll);
 }
 
 void CollectComponentStrings(QObject* component, QStringList& lines, const QString& parentPath) {

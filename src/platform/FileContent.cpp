@@ -4,8 +4,12 @@
 #include "platform/SystemError.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,12 +84,28 @@ FileError writeAndClose(Fd& fd, std::string_view bytes, const std::string& targe
     return {};
 }
 
+// The process's umask, read without changing it (umask(2) can only set it, which would race
+// with every other thread that creates a file). A kernel that does not tell gives the usual 022.
+mode_t processUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    return 022;
+}
+
+// The mode of a new file: mkostemp makes it 0600 whatever the umask.
+bool setNewFileMode(int fd, NewFileAccess access) {
+    return access == NewFileAccess::Private || ::fchmod(fd, 0644 & ~processUmask()) == 0;
+}
+
 // Writes the bytes to a new file beside the target and renames it over the target, so a failed
 // write never leaves a half-written file. The new file takes the owner, group and mode of the
-// file it replaces (old), or is private to the user when there is none. kept is set, with
+// file it replaces (old), or the access asked for when there is none. kept is set, with
 // nothing changed, when the new file cannot be made or cannot take the old one's owner and group.
 FileError replaceFile(const std::string& target, std::string_view bytes, const struct stat* old,
-                      bool& kept) {
+                      NewFileAccess access, bool& kept) {
     kept = false;
     std::string temp = target + ".XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
@@ -100,6 +120,11 @@ FileError replaceFile(const std::string& target, std::string_view bytes, const s
         ::unlink(temp.c_str());
         kept = true;
         return {};
+    }
+    if (!old && !setNewFileMode(fd.get(), access)) {
+        FileError error = failure("cannot create", target);
+        ::unlink(temp.c_str());
+        return error;
     }
     FileError error = writeAndClose(fd, bytes, target);
     if (!error && ::rename(temp.c_str(), target.c_str()) != 0)
@@ -118,7 +143,35 @@ std::string resolved(const std::string& path) {
     return ec ? path : target.string();
 }
 
+// rename that fails with EEXIST instead of replacing; where the file system cannot do that in
+// one step, a second link and the removal of the first do it.
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return -1;
+    return ::unlink(from.c_str());
+}
+
 } // namespace
+
+std::pair<std::optional<std::string>, FileError> MoveFileAside(const std::string& path,
+                                                               const std::string& suffix) {
+    // Enough for any number of moves a user could make, and an end for a folder that fails in
+    // a way that looks like a taken name.
+    constexpr int attempts = 10000;
+    for (int n = 0; n < attempts; ++n) {
+        const std::string aside = path + suffix + (n == 0 ? "" : "." + std::to_string(n));
+        if (renameNoReplace(path, aside) == 0)
+            return {aside, FileError()};
+        if (errno != EEXIST)
+            return {std::nullopt, failure("cannot move", path)};
+    }
+    errno = EEXIST;
+    return {std::nullopt, failure("cannot move", path)};
+}
 
 std::pair<std::optional<std::string>, FileError> ReadFileContent(const std::string& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -146,12 +199,12 @@ std::pair<std::optional<std::string>, FileError> ReadFileContent(const std::stri
     }
 }
 
-FileError WriteFileContent(const std::string& path, std::string_view bytes) {
+FileError WriteFileContent(const std::string& path, std::string_view bytes, NewFileAccess access) {
     const std::string target = resolved(path);
     struct stat st {};
     bool kept = false;
     if (::stat(target.c_str(), &st) != 0)
-        return replaceFile(target, bytes, nullptr, kept);
+        return replaceFile(target, bytes, nullptr, access, kept);
     if (!S_ISREG(st.st_mode))
         return writeDevice(target, bytes);
     // A file that the user made read-only, or that belongs to someone else, must not be
@@ -159,7 +212,7 @@ FileError WriteFileContent(const std::string& path, std::string_view bytes) {
     Fd inPlace(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (inPlace.get() < 0)
         return failure("cannot open", target);
-    FileError error = replaceFile(target, bytes, &st, kept);
+    FileError error = replaceFile(target, bytes, &st, access, kept);
     if (!error && kept)
         error = writeInPlace(inPlace.get(), bytes, target);
     return error;

@@ -79,7 +79,8 @@ bool unquote(std::string_view text, std::string& value, std::string_view& rest) 
 
 RegistryFiles RegistryFiles::Default() {
     const auto config = SpecialFolderPath(CSIDL_APPDATA);
-    return {config ? *config + "/registry/HKEY_CURRENT_USER.reg" : std::string(NullDevice),
+    return {config ? IncludeTrailingPathDelimiter(*config) + "registry/HKEY_CURRENT_USER.reg"
+                   : std::string(NullDevice),
             "/etc/xdg/registry/HKEY_LOCAL_MACHINE.reg"};
 }
 

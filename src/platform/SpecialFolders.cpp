@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/StringUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -16,24 +17,34 @@ std::optional<std::string> absoluteEnv(const char* name) {
     return std::string(value);
 }
 
+// Without its trailing delimiter, but the root stays "/": an empty folder would turn every
+// path built on it into a relative one.
+std::string folderOf(const std::string& path) {
+    return path.size() > 1 ? ExcludeTrailingPathDelimiter(path) : path;
+}
+
 std::optional<std::string> home() {
     return absoluteEnv("HOME");
 }
 
 std::optional<std::string> configHome() {
     if (auto config = absoluteEnv("XDG_CONFIG_HOME"))
-        return ExcludeTrailingPathDelimiter(*config);
+        return folderOf(*config);
     if (auto h = home())
         return IncludeTrailingPathDelimiter(*h) + ".config";
     return std::nullopt;
 }
 
 std::optional<std::string> commonConfig() {
-    if (const char* dirs = std::getenv("XDG_CONFIG_DIRS"); dirs != nullptr && *dirs != 0) {
-        const std::string list = dirs;
-        const std::string first = list.substr(0, list.find(':'));
-        if (!first.empty() && first[0] == PathDelim)
-            return ExcludeTrailingPathDelimiter(first);
+    // A relative entry is not a folder of the list, so the first absolute one comes first.
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    const std::string list = dirs != nullptr ? dirs : "";
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = std::min(list.find(':', start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        if (!entry.empty() && entry[0] == PathDelim)
+            return folderOf(entry);
+        start = end + 1;
     }
     return std::string("/etc/xdg");
 }
@@ -56,7 +67,7 @@ std::optional<std::string> userDir(const std::string& key, const std::string& ho
         if (value.rfind("$HOME", 0) == 0)
             value = ExcludeTrailingPathDelimiter(homeDir) + value.substr(5);
         if (!value.empty() && value[0] == PathDelim)
-            found = ExcludeTrailingPathDelimiter(value);
+            found = folderOf(value);
     }
     return found;
 }

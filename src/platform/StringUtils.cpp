@@ -63,6 +63,41 @@ char32_t upperCodePoint(char32_t code) {
     return static_cast<char32_t>(towupper_l(static_cast<wint_t>(code), locale));
 }
 
+char32_t lowerCodePoint(char32_t code) {
+    if (code < 0x80)
+        return static_cast<unsigned char>(lower(static_cast<char>(code)));
+    const locale_t locale = unicodeLocale();
+    if (locale == static_cast<locale_t>(0) || code > 0x10FFFF)
+        return code;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(code), locale));
+}
+
+void appendUtf8(std::string& text, char32_t code) {
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+        return;
+    }
+    const int continuations = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    const unsigned char leads[] = {0, 0xC0, 0xE0, 0xF0};
+    text += static_cast<char>(leads[continuations] | (code >> (6 * continuations)));
+    for (int k = continuations - 1; k >= 0; --k)
+        text += static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F));
+}
+
+std::string mapCase(std::string_view text, char32_t (*map)(char32_t)) {
+    std::string result;
+    result.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t start = pos;
+        const char32_t code = nextCodePoint(text, pos);
+        if (code > 0x10FFFF)
+            result += text[start];
+        else
+            appendUtf8(result, map(code));
+    }
+    return result;
+}
+
 } // namespace
 
 std::string TrimLeft(std::string_view text) {
@@ -120,6 +155,14 @@ int CompareUnicodeText(std::string_view a, std::string_view b) {
     if (i == a.size() && k == b.size())
         return 0;
     return i == a.size() ? -1 : 1;
+}
+
+std::string UnicodeUpperCase(std::string_view text) {
+    return mapCase(text, upperCodePoint);
+}
+
+std::string UnicodeLowerCase(std::string_view text) {
+    return mapCase(text, lowerCodePoint);
 }
 
 bool SameText(std::string_view a, std::string_view b) {

@@ -21,6 +21,10 @@ int CompareText(std::string_view a, std::string_view b);
 // of Unicode included: the characters' upper-case forms are compared by code point, as a file
 // system that ignores case orders names. A byte that is not valid UTF-8 counts on its own.
 int CompareUnicodeText(std::string_view a, std::string_view b);
+// Every letter mapped to its upper or lower case with the same Unicode mappings as
+// CompareUnicodeText; a byte that is not valid UTF-8 stays as it is.
+std::string UnicodeUpperCase(std::string_view text);
+std::string UnicodeLowerCase(std::string_view text);
 
 // Replaces every occurrence of `from` (case-sensitive); an empty `from` changes nothing.
 std::string StringReplaceAll(std::string_view text, std::string_view from, std::string_view to);

@@ -70,7 +70,8 @@ void DeclareMainParameters() {
     const Variant none = int32_t{-1};
     const Declaration declarations[] = {
         {&TransTypeID, "TransType", "p", stUserAppDataIni, general, varString, "",
-         "Form1.ListViewPresets", "выбранные профили в виде \"имя1\\r\\nимя2...\""},
+         "Form1.ListViewPresets",
+         "выбранные профили: {\"Selected\":[\"название1\",\"название2\"]}"},
         {&ShowWindowID, "ShowWindow", "v", stNone, general, varBoolean, false,
          "Form1.CheckBoxWindow", "открывать окно отладки"},
         {&OutputFolderID, "OutputFolder", "o", stUserAppDataIni, general, varString, "",

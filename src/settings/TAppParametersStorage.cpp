@@ -1,9 +1,11 @@
 // Load and Save: moving values between the records and their settings files or the registry.
 #include "settings/TAppParameters.h"
 
+#include "platform/FileContent.h"
 #include "platform/MemIniFile.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/StderrLine.h"
 #include "settings/TValueCodec.h"
 
 #include <cstdio>
@@ -85,8 +87,10 @@ std::unique_ptr<MemIniFile> TAppParameters::OpenIniFile(const std::string& path)
         return std::make_unique<MemIniFile>(path);
     } catch (const EEncodingError&) {
         // The store goes on with an empty file, but a hand-edited file that one stray byte made
-        // unreadable is kept beside it for the user, replacing an older such copy.
-        std::rename(path.c_str(), (path + ".bad").c_str());
+        // unreadable is kept beside it for the user, beside any older such copy.
+        const auto [aside, error] = MoveFileAside(path, ".bad");
+        WriteStderrLine(path, aside ? "not valid UTF-8, moved to " + *aside
+                                    : "not valid UTF-8, read as empty: " + error.Text());
         return std::make_unique<MemIniFile>(path, false);
     }
 }

@@ -1,6 +1,7 @@
 // Paths on the command line, taken in against the folder the program was started from.
 #include "app/CommandLinePaths.h"
 
+#include "CapturedStderr.h"
 #include "settings/Parameters.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ struct TCase {
     std::vector<std::string> arguments;
     std::string outputFolder;
     std::vector<std::string> inputFiles;
+    std::string told = {}; // on stderr
 };
 
 void PrintTo(const TCase& c, std::ostream* out) {
@@ -33,9 +35,11 @@ protected:
 
 TEST_P(CommandLinePathsTest, InputFilesAndTheOutputFolderBecomeAbsolute) {
     const TCase& c = GetParam();
+    testsupport::CapturedStderr captured;
     ParseCommandLinePaths(*MainParameters, c.arguments, "/start/here");
     EXPECT_EQ(MainParameters->GetValue(OutputFolderID).AsString(), c.outputFolder);
     EXPECT_EQ(MainParameters->InputFiles, c.inputFiles);
+    EXPECT_EQ(captured.Text(), c.told);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,7 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"ParsingStopsBeforeTheFolder",
               {"a.mp4", "--o", "out", "b.mp4"},
               "/saved/out",
-              {"/start/here/a.mp4"}}),
+              {"/start/here/a.mp4"},
+              "Korvex: Unrecognized option '--o': the rest of the command line is ignored\n"},
+        TCase{"OptionAfterADoubleDash",
+              {"a.mp4", "--", "-o", "out", "b.mp4"},
+              "/saved/out",
+              {"/start/here/a.mp4"},
+              "Korvex: Unrecognized option '--': the rest of the command line is ignored\n"},
+        TCase{"MissingValue",
+              {"a.mp4", "-o"},
+              "/saved/out",
+              {"/start/here/a.mp4"},
+              "Korvex: Missing argument for option '-o': the rest of the command line is "
+              "ignored\n"},
+        // The last of two values counts, and nothing is bad about it.
+        TCase{"OptionGivenTwice", {"-o", "one", "-o", "two"}, "/start/here/two", {}}),
     [](const ::testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLinePaths, AValueThatDoesNotConvertLeavesTheLoadedFolder) {

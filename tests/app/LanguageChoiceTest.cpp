@@ -140,6 +140,9 @@ private slots:
         row("forced german with its file", "ru_RU.UTF-8", "", "german", {Q("GERMAN")}, "GERMAN");
         row("forced ru on a German system", "de_DE.UTF-8", "", "ru", {}, "RU");
         row("forced uk without its file", "en_US.UTF-8", "", "uk", {}, "RU");
+        // The code is upper-cased as Unicode letters, as the file names are compared.
+        row("forced ру with its file", "de_DE.UTF-8", "", "ру", {Q("РУ")}, "РУ");
+        row("forced Ελ with its file", "de_DE.UTF-8", "", "Ελ", {Q("ΕΛ")}, "ΕΛ");
     }
     void theCodeFollowsLocaleForcedCodeAndFiles() {
         QFETCH(QString, lang);
@@ -174,6 +177,9 @@ private slots:
         QCOMPARE(Application::HelpFile(),
                  Q(ExecutableDir()) + QStringLiteral("/Data/Help_de.html"));
         QCOMPARE(Form2->windowTitle(), QStringLiteral("Progress"));
+        Form1->ApplyLanguage("РУ");
+        QCOMPARE(Application::HelpFile(),
+                 Q(ExecutableDir()) + QStringLiteral("/Data/Help_ру.html"));
     }
 
     void theCommandLineHelpShowsTheUsageInTheInterfaceLanguage_data() {

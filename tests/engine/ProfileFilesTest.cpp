@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -426,6 +428,54 @@ TEST_F(ProfileFilesTest, NonAsciiNamesAreOrderedWithoutRegardToCase) {
     const char* const expected[] = {"zebra", "écran", "Élan", "аудио", "Видео", "Звук"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(title(i), expected[i]) << i;
+}
+
+// Each file that adds no profile is named once with why; the others load as ever.
+TEST_F(ProfileFilesTest, FilesThatAddNoProfileAreNamedWithTheReason) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : root(profile("U16")).substr(39)) { // without the UTF-8 declaration
+        utf16 += c;
+        utf16 += '\0';
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason; // empty: the file adds its profile
+    };
+    const Case cases[] = {
+        {"a-good.xml", root(profile("Good")), ""},
+        {"b-random.xml", std::string("\x89PNG\r\n\x1A\n\0\0\x07\xFE<", 12),
+         "line 1: Start tag expected, '<' not found"},
+        {"c-empty.xml", "", "line 1: Document is empty"},
+        {"d-utf16.xml", utf16, ""},
+        {"e-unclosed.xml", "<OstrelTranscoderConfig Version=\"1\">\n" + profile("P"),
+         "line 2: Premature end of data in tag OstrelTranscoderConfig line 1"},
+        {"f-foreign.xml", "<Other Version=\"1\"/>", "no OstrelTranscoderConfig element"},
+        {"g-newer.xml", root(profile("P"), "Version=\"2\""),
+         "Version \"2\" is not a version up to 1"},
+        {"h-unversioned.xml", root(profile("P"), ""), "OstrelTranscoderConfig has no Version"},
+        {"i-no-profile.xml", root("<Profile><Title Lang=\"EN\">P</Title></Profile>"),
+         "holds no valid profile"},
+        {"j-invalid.xml",
+         "<?xml version=\"1.0\"?><!DOCTYPE OstrelTranscoderConfig [" + std::string(Declarations) +
+             "]><OstrelTranscoderConfig Version=\"1\"><Other/></OstrelTranscoderConfig>",
+         "line 7: No declaration for element Other"},
+    };
+    for (const Case& c : cases)
+        dir.write(std::string("Profiles/") + c.name, c.bytes);
+    std::vector<std::pair<std::string, std::string>> told;
+    LoadProfileFiles(transcoder, dir.str() + "/Profiles",
+                     [&told](const std::string& path, const std::string& reason) {
+                         told.emplace_back(path, reason);
+                     });
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const Case& c : cases)
+        if (*c.reason)
+            expected.emplace_back(dir.str() + "/Profiles/" + c.name, c.reason);
+    EXPECT_EQ(told, expected);
+    ASSERT_EQ(profiles(), 2);
+    EXPECT_EQ(title(0), "Good");
+    EXPECT_EQ(title(1), "U16");
 }
 
 TEST(ShippedProfilesTest, LoadWithBothLanguages) {

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -124,7 +125,8 @@ private slots:
         QCOMPARE(parameters, expected);
         // Not escaped: the help text's own backslashes and quotes stay.
         QVERIFY(lines.contains(
-            line("TAppParameter", "0", "выбранные профили в виде \"имя1\\r\\nимя2...\"")));
+            line("TAppParameter", "0",
+                 "выбранные профили: {\"Selected\":[\"название1\",\"название2\"]}")));
     }
 
     void theExcludedPathsAndLinkedControlsGiveNothing() {
@@ -237,6 +239,27 @@ private slots:
         SaveDefaultLanguageFile(false);
         QVERIFY(!first.isEmpty());
         QCOMPARE(fileBytes(), first);
+    }
+
+    // The file serves every user of this copy of the program, also when an administrator's
+    // start wrote it; the umask still has the last word.
+    void theNewFileIsReadableByEveryUser_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("027") << 027 << 0640;
+        QTest::newRow("077") << 077 << 0600;
+    }
+    void theNewFileIsReadableByEveryUser() {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        const mode_t before = ::umask(static_cast<mode_t>(mask));
+        {
+            testsupport::LiveWindows windows;
+            SaveDefaultLanguageFile(false);
+        }
+        ::umask(before);
+        QCOMPARE(static_cast<int>(fs::status(S(fileName())).permissions() & fs::perms::all), mode);
     }
 
     // A Data that is no folder cannot be made one (as a folder without rights cannot be

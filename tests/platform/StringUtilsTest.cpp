@@ -52,6 +52,26 @@ TEST(StringUtils, UnicodeComparisonIgnoresTheCaseOfEveryLetter) {
     }
 }
 
+TEST(StringUtils, UnicodeCaseMappingCoversEveryLetter) {
+    struct Case {
+        const char* text;
+        const char* upper;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {"ру", "РУ", "ру"},
+        {"Ёж-éΩ", "ЁЖ-ÉΩ", "ёж-éω"},
+        {"en_US.1", "EN_US.1", "en_us.1"},
+        {"", "", ""},
+        {"a\xFFб\xD0", "A\xFFБ\xD0", "a\xFFб\xD0"}, // stray bytes stay as they are
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UnicodeUpperCase(c.text), c.upper) << c.text;
+        EXPECT_EQ(UnicodeLowerCase(c.text), c.lower) << c.text;
+        EXPECT_EQ(CompareUnicodeText(UnicodeUpperCase(c.text), c.text), 0) << c.text;
+    }
+}
+
 TEST(StringUtils, ReplaceAllIsCaseSensitiveAndDoesNotRescan) {
     EXPECT_EQ(StringReplaceAll("a\\r\\nb\\R\\N", "\\r\\n", "\n"), "a\nb\\R\\N");
     EXPECT_EQ(StringReplaceAll("aaa", "a", "aa"), "aaaaaa");

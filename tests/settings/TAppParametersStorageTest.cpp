@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include "CapturedStderr.h"
+
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +141,6 @@ TEST_F(StorageTest, ForeignSectionsAndEntriesSurviveASave) {
 TEST_F(StorageTest, FileThatIsNotUtf8IsMovedAsideAndReplacedByAnEmptyOne) {
     const std::string handMade = "[General]\nTitle=\xCF\xF0\xE8\nWidth=640\n";
     const auto file = userFileText(handMade);
-    dir.write(userRelative() + ".bad", "an older unreadable copy");
     auto set = store();
     add(*set, "Title", stUserAppDataIni, varString, "declared");
     set->Load();
@@ -157,6 +158,31 @@ TEST_F(StorageTest, FileThatIsNotUtf8IsMovedAsideAndReplacedByAnEmptyOne) {
     other->Load();
     EXPECT_FALSE(std::filesystem::exists(program));
     EXPECT_EQ(readFile(program.string() + ".bad"), "[General]\nx=\xFF\n");
+}
+
+// Each bad file in a row keeps a copy of its own beside the others, and each move is told once.
+TEST_F(StorageTest, EveryBadFileInARowIsKeptAndNamedOnce) {
+    const std::string file = dir.str() + "/" + userRelative();
+    const std::string unrelated = "an unrelated file the user named like a copy";
+    dir.write(userRelative() + ".bad.2", unrelated);
+    const std::string aside[] = {file + ".bad", file + ".bad.1", file + ".bad.3"};
+    std::string told;
+    for (int i = 0; i < 3; ++i) {
+        userFileText("[General]\nTitle=\xFF" + std::to_string(i) + "\n");
+        testsupport::CapturedStderr captured;
+        auto set = store();
+        add(*set, "Title", stUserAppDataIni, varString, "declared");
+        set->Load();
+        EXPECT_EQ(set->GetValue(0), Variant("declared")) << i;
+        told += captured.Text();
+    }
+    EXPECT_EQ(told, "Korvex: " + file + ": not valid UTF-8, moved to " + aside[0] + "\n" +
+                        "Korvex: " + file + ": not valid UTF-8, moved to " + aside[1] + "\n" +
+                        "Korvex: " + file + ": not valid UTF-8, moved to " + aside[2] + "\n");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(readFile(aside[i]), "[General]\nTitle=\xFF" + std::to_string(i) + "\n") << i;
+    EXPECT_EQ(readFile(file + ".bad.2"), unrelated);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 // Two storage codes whose settings files have one path: each object read the file before

@@ -15,7 +15,7 @@ TEST_F(UsageTextTest, MainSetWithTheBuiltInLabels) {
         "Options:",
         "-l string         установить язык интерфейса",
         "-o string         папка результатов",
-        "-p string         выбранные профили в виде \"имя1\\r\\nимя2...\"",
+        "-p string         выбранные профили: {\"Selected\":[\"название1\",\"название2\"]}",
         "-uo boolean       сохранять все результаты в указанную папку",
         "-v boolean        открывать окно отладки",
         "",

@@ -1,0 +1,137 @@
+// Bad input to the built program: each piece is named once on stderr, and the run ends as the
+// same run without it does, with the same results.
+#include "BundleCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::BundleCopy;
+
+namespace {
+
+const char* CopyProfile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<OstrelTranscoderConfig Version="1">
+  <Profile>
+    <Title Lang="EN">Copy</Title>
+    <Script><![CDATA[cp "{I}" "{OP}/{IN}.copy"]]></Script>
+    <ResultFileName>{OP}/{IN}.copy</ResultFileName>
+  </Profile>
+</OstrelTranscoderConfig>
+)";
+
+// The program's own lines about bad input, without Qt's or the tools' messages.
+std::vector<std::string> toldLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Korvex: ", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+class BadInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bundle.RemoveShippedProfiles();
+        bundle.AddProfileFile("copy.xml", CopyProfile);
+        fs::create_directories(out);
+        std::ofstream(source) << "source";
+    }
+
+    // A batch of the Copy profile that the command line starts and ends, with extra arguments
+    // before the source or after it.
+    BundleCopy::Result batch(const std::vector<std::string>& before,
+                             const std::vector<std::string>& after = {}) const {
+        std::vector<std::string> args = {"-l", "en",         "-p", R"({"Selected":["Copy"]})",
+                                         "-o", out.string(), "-r", "-x"};
+        args.insert(args.end(), before.begin(), before.end());
+        args.push_back(source.string());
+        args.insert(args.end(), after.begin(), after.end());
+        BundleCopy::Result run = bundle.Run(args, 60000);
+        EXPECT_TRUE(run.finished) << run.output;
+        return run;
+    }
+
+    // The result the run made, removed for the next run.
+    bool tookResult() const {
+        const bool made = fs::exists(out / "a.copy");
+        fs::remove(out / "a.copy");
+        return made;
+    }
+
+    BundleCopy bundle;
+    fs::path out = bundle.Work() / "out";
+    fs::path source = bundle.Work() / "a.txt";
+};
+
+TEST_F(BadInputTest, CommandLine) {
+    const auto plain = batch({});
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    ASSERT_TRUE(tookResult());
+    EXPECT_EQ(toldLines(plain.output), std::vector<std::string>{});
+
+    // The last of two values counts; nothing is wrong with that.
+    const auto twice = batch({"-o", (bundle.Work() / "elsewhere").string(), "-o", out.string()});
+    EXPECT_EQ(twice.exitCode, plain.exitCode) << twice.output;
+    EXPECT_TRUE(tookResult());
+    EXPECT_EQ(toldLines(twice.output), std::vector<std::string>{});
+
+    // Parsing ends at "--": the option after it is not taken, the source before it still is.
+    const auto dashes = batch({}, {"--", "-v", "1"});
+    EXPECT_EQ(dashes.exitCode, plain.exitCode) << dashes.output;
+    EXPECT_TRUE(tookResult());
+    EXPECT_EQ(toldLines(dashes.output),
+              std::vector<std::string>{
+                  "Korvex: Unrecognized option '--': the rest of the command line is ignored"});
+}
+
+TEST_F(BadInputTest, ProfileFiles) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string(CopyProfile).substr(39)) { // without the UTF-8 declaration
+        utf16 += c;
+        utf16 += '\0';
+    }
+    bundle.AddProfileFile("empty.xml", "");
+    bundle.AddProfileFile("random.xml", std::string("\x89PNG\r\n\x1A\n\0\0\x07\xFE", 12));
+    bundle.AddProfileFile("wide.xml", utf16);
+    const auto run = batch({});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(tookResult());
+    const std::string profiles = (bundle.Dir() / "Profiles").string();
+    EXPECT_EQ(
+        toldLines(run.output),
+        (std::vector<std::string>{"Korvex: " + profiles + "/empty.xml: line 1: Document is empty",
+                                  "Korvex: " + profiles +
+                                      "/random.xml: line 1: Start tag expected, '<' not found"}));
+}
+
+TEST_F(BadInputTest, SettingsFiles) {
+    const std::string file = bundle.SettingsFile().string();
+    std::vector<std::string> told;
+    for (int i = 0; i < 3; ++i) {
+        fs::create_directories(bundle.SettingsFile().parent_path());
+        std::ofstream(file) << "[General]\nOutputFolder=\xFF" << i << "\n";
+        const auto run = batch({});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(tookResult()) << i;
+        for (const std::string& line : toldLines(run.output))
+            told.push_back(line);
+    }
+    const std::string aside[] = {file + ".bad", file + ".bad.1", file + ".bad.2"};
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "Korvex: " + file + ": not valid UTF-8, moved to " + aside[0],
+                        "Korvex: " + file + ": not valid UTF-8, moved to " + aside[1],
+                        "Korvex: " + file + ": not valid UTF-8, moved to " + aside[2],
+                    }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(testsupport::readFile(aside[i]),
+                  "[General]\nOutputFolder=\xFF" + std::to_string(i) + "\n");
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,3 +19,6 @@ std::string AbsoluteAgainst(const std::string& path, const std::string& folder);
 // own folder current before each job, where a relative path would find nothing.
 void ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::string>& arguments,
                            const std::string& folder);
+// The profile selection (-p) that the last ParseCommandLinePaths took from the command line;
+// empty when it gave none.
+const std::optional<std::string>& CommandLineSelection();

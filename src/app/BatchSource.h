@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the batch reads of one ticked profile row: where it stands in the profile list, the
 // profile it names and its caption.
@@ -29,6 +30,9 @@ public:
     virtual TProfileRow TickedProfileRow(int row) = 0;
     // The source at row with the output-folder choice; Exists is false past the last row.
     virtual TSourceRow SourceRow(int row) = 0;
+    // The texts of the source rows from row on, in one read: the batch keeps its results off
+    // every file of the list, the rows still to come included.
+    virtual std::vector<std::string> SourceFiles(int row) = 0;
 
 protected:
     TBatchSource() = default;

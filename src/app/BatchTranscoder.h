@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Transcoder.h"
+#include "platform/FileIdentity.h"
 
 #include <optional>
 #include <string>
@@ -18,9 +19,11 @@ class TBatchTranscoder {
 public:
     // The profile at index; empty when no profile has that index.
     virtual std::optional<TJobProfile> Profile(int index) const = 0;
-    // results receives every expanded result name of the profile.
+    // results receives every expanded result name of the profile. A result that is one of
+    // batchSources, the files of the batch's source list, is refused as the source itself is.
     virtual TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
-                                       int profileIndex, std::vector<std::string>& results) = 0;
+                                       int profileIndex, std::vector<std::string>& results,
+                                       const TFileSet& batchSources) = 0;
 
 protected:
     TBatchTranscoder() = default;

@@ -63,6 +63,9 @@ bool TBatchWorker::Start() {
     Join();
     joined_ = false;
     workerEnded_ = false;
+    startedAJob_ = false;
+    batchSources_ = TFileSet();
+    sourcesTaken_ = 0;
     try {
         worker_ = std::thread(&TBatchWorker::ProcessThreadProc, this);
     } catch (const std::system_error&) {
@@ -137,7 +140,7 @@ std::optional<int> TBatchWorker::ExitCode() const {
         return std::nullopt;
     }
     // Until it has ended, the batch counts as cancelled.
-    return !joined_ || batchFailed_ || stopRequested_ ? 1 : 0;
+    return !joined_ || batchFailed_ || stopRequested_ || !startedAJob_ ? 1 : 0;
 }
 
 void TBatchWorker::ProcessThreadProc() {
@@ -190,13 +193,15 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
     WriteJobHeader(source.Source, profile.Caption);
     std::error_code ignored; // a missing program folder only moves where relative paths point
     std::filesystem::current_path(ExecutableDir(), ignored);
+    startedAJob_ = true;
+    TakeInNewSources();
     std::vector<std::string> results;
     const std::optional<TJobProfile> known = transcoder_.Profile(profile.ProfileIndex);
     jobPasses_ = known ? known->PassCount : 1;
     lastProgress_ = -1;
     passIndex_ = 1;
     const TTranscodeResult rc =
-        transcoder_.Transcode(source.Source, folder, profile.ProfileIndex, results);
+        transcoder_.Transcode(source.Source, folder, profile.ProfileIndex, results, batchSources_);
     sink_.AddText(outputDecoder_.Flush());
     if (rc == trDone && !stopRequested_) {
         sink_.Post(PackJobProgress(100));
@@ -211,6 +216,14 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
         return AskAfterFailedJob(source.Source, profile.Caption);
     }
     return true;
+}
+
+// Files dropped on the window during the batch join the list: they are sources of the batch too.
+void TBatchWorker::TakeInNewSources() {
+    for (const std::string& file : source_.SourceFiles(sourcesTaken_)) {
+        batchSources_.Add(file);
+        ++sourcesTaken_;
+    }
 }
 
 void TBatchWorker::WriteJobHeader(const std::string& source, const std::string& caption) {

@@ -2,6 +2,7 @@
 
 #include "app/OutputDecoder.h"
 #include "engine/TranscoderCallBack.h"
+#include "platform/FileIdentity.h"
 
 #include <atomic>
 #include <chrono>
@@ -64,8 +65,8 @@ public:
     void EndStoppedTools();
 
     // The program's exit code for a batch that the command line starts and ends (-r -x): 1 from
-    // its start until it has been joined, then 1 when a job failed or could not run or the
-    // batch was cancelled, else 0. Empty for any other batch.
+    // its start until it has been joined, then 1 when a job failed or could not run, the batch
+    // was cancelled or it started no job at all, else 0. Empty for any other batch.
     std::optional<int> ExitCode() const;
 
     // When the current batch started, in days (ProgressText.h).
@@ -88,6 +89,7 @@ private:
     void PostProfileMail(int profileStart);
     void PostResultFolders(int batchStart);
     int ReadyFilesCount() const;
+    void TakeInNewSources();
     bool IsCommandLineBatch() const;
 
     // How long a stopped tool may take to finish its output file before it is killed.
@@ -113,6 +115,9 @@ private:
     // The worker writes it (a job failed or could not run), the GUI thread reads it after the
     // join.
     std::atomic<bool> batchFailed_{false};
+    // The same for a batch that started a job; cleared by the GUI thread before the worker
+    // starts, which orders the two.
+    std::atomic<bool> startedAJob_{false};
     // The GUI thread clears it before it starts the worker, the worker sets it as its last step,
     // the GUI thread reads it while it waits for the worker.
     std::atomic<bool> workerEnded_{true};
@@ -122,6 +127,10 @@ private:
     int lastProgress_ = -1;
     // Worker only: the tool's output between two chunks.
     TOutputDecoder outputDecoder_;
+    // Worker only: the files of the source list and how many of its rows they are; the list
+    // only grows while a batch runs. The GUI thread empties it before the worker starts.
+    TFileSet batchSources_;
+    int sourcesTaken_ = 0;
     // Written by the worker before it posts the batch's first message, read by the GUI thread
     // on the progress messages that follow: the message queue orders the two.
     double totalStartTime_ = 0;

@@ -31,35 +31,46 @@ std::string AbsoluteAgainst(const std::string& path, const std::string& folder) 
 
 namespace {
 
-// Restores the loaded output folder unless the command line gave one: the command line
-// converts every value it takes to the parameter's type, so an empty variant left in place
-// means that no value came.
-class TOutputFolderWatch {
+// Restores a loaded value unless the command line gave one: the command line converts every
+// value it takes to the parameter's type, so an empty variant left in place means that no value
+// came.
+class TGivenValueWatch {
 public:
-    explicit TOutputFolderWatch(TAppParameters& parameters)
-        : parameters_(parameters), loaded_(parameters.GetValue(OutputFolderID)) {
-        parameters_.SetValue(OutputFolderID, Variant());
+    TGivenValueWatch(TAppParameters& parameters, int32_t id)
+        : parameters_(parameters), id_(id), loaded_(parameters.GetValue(id)) {
+        parameters_.SetValue(id_, Variant());
     }
-    ~TOutputFolderWatch() {
-        if (parameters_.GetValue(OutputFolderID).IsEmpty()) {
-            parameters_.SetValue(OutputFolderID, loaded_);
+    ~TGivenValueWatch() {
+        if (parameters_.GetValue(id_).IsEmpty()) {
+            parameters_.SetValue(id_, loaded_);
         }
     }
-    TOutputFolderWatch(const TOutputFolderWatch&) = delete;
-    TOutputFolderWatch& operator=(const TOutputFolderWatch&) = delete;
+    TGivenValueWatch(const TGivenValueWatch&) = delete;
+    TGivenValueWatch& operator=(const TGivenValueWatch&) = delete;
 
-    bool Given() const { return !parameters_.GetValue(OutputFolderID).IsEmpty(); }
+    bool Given() const { return !parameters_.GetValue(id_).IsEmpty(); }
 
 private:
     TAppParameters& parameters_;
+    int32_t id_;
     Variant loaded_;
 };
 
+std::optional<std::string>& GivenSelection() {
+    static std::optional<std::string> selection;
+    return selection;
+}
+
 } // namespace
+
+const std::optional<std::string>& CommandLineSelection() {
+    return GivenSelection();
+}
 
 void ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::string>& arguments,
                            const std::string& folder) {
-    TOutputFolderWatch watch(parameters);
+    TGivenValueWatch watch(parameters, OutputFolderID);
+    TGivenValueWatch selection(parameters, TransTypeID);
     // A bad option or a missing value ends the parsing; what came before it still counts.
     const std::string stop = parameters.ParseCommandLine(arguments);
     if (!stop.empty()) {
@@ -72,4 +83,7 @@ void ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::st
     for (std::string& file : parameters.InputFiles) {
         file = AbsoluteAgainst(file, folder);
     }
+    GivenSelection() = selection.Given()
+                           ? std::optional(parameters.GetValue(TransTypeID).AsString())
+                           : std::nullopt;
 }

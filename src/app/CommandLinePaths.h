@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,3 +20,6 @@ std::string AbsoluteAgainst(const std::string& path, const std::string& folder);
 // option or a missing value, which end the parsing, are told on stderr.
 void ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::string>& arguments,
                            const std::string& folder);
+// The profile selection (-p) that the last ParseCommandLinePaths took from the command line;
+// empty when it gave none.
+const std::optional<std::string>& CommandLineSelection();

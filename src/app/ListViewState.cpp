@@ -142,3 +142,19 @@ void ApplyListViewState(TGroupedListView& view, const QString& text) {
     addGroupFlag(view, state, QStringLiteral("Hidden"), lgsHidden);
     view.EndUpdate();
 }
+
+QStringList UnmatchedSelection(const TGroupedListView& view, const QString& text) {
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonValue entries = document.object().value(QStringLiteral("Selected"));
+    if (!entries.isArray())
+        return {};
+    const QHash<QString, int> first =
+        firstIndexes(view.ItemCount(), [&](int item) { return view.ItemCaption(item); });
+    QStringList unmatched;
+    for (const QJsonValue& entry : entries.toArray()) {
+        const QString title = entryText(entry);
+        if (!first.contains(title))
+            unmatched << title;
+    }
+    return unmatched;
+}

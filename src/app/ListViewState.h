@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TGroupedListView;
 
@@ -14,3 +15,7 @@ QString ListViewStateText(const TGroupedListView& view);
 // cleared. A text that is no JSON object, and members that are missing or no arrays, change
 // nothing.
 void ApplyListViewState(TGroupedListView& view, const QString& text);
+
+// The "Selected" entries of such a text that tick nothing, as ApplyListViewState compares them,
+// in their order.
+QStringList UnmatchedSelection(const TGroupedListView& view, const QString& text);

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <algorithm>
+
 TProfileRow TMainWindowBatchLink::TickedProfileRow(int row) {
     return RunOnGuiThread(&window_, [this, row] {
         TProfileRow result;
@@ -36,6 +38,16 @@ TSourceRow TMainWindowBatchLink::SourceRow(int row) {
             result.Folder = S(window_.Edit1->text());
         }
         return result;
+    });
+}
+
+std::vector<std::string> TMainWindowBatchLink::SourceFiles(int row) {
+    return RunOnGuiThread(&window_, [this, row] {
+        std::vector<std::string> files;
+        for (int r = std::max(row, 0); r < window_.ListBox1->count(); ++r) {
+            files.push_back(S(window_.ListBox1->item(r)->text()));
+        }
+        return files;
     });
 }
 

@@ -13,6 +13,7 @@ public:
 
     TProfileRow TickedProfileRow(int row) override;
     TSourceRow SourceRow(int row) override;
+    std::vector<std::string> SourceFiles(int row) override;
 
     void Post(const TMessage& message) override;
     LRESULT Send(const TMessage& message) override;

@@ -2,6 +2,7 @@
 // is shown and saved when it closes, and the release of its working objects.
 #include "app/KorvexUnit1.h"
 
+#include "app/CommandLineReport.h"
 #include "app/LanguageChoice.h"
 #include "app/ParameterBinding.h"
 #include "app/PowerManagement.h"
@@ -131,6 +132,10 @@ void TForm1::ConstructMainWindow() {
     ResetAfterAllChoice();
     ShowCustomAfterAction();
     ShowPowerActions();
+    // With the help command no batch starts (WMStartOrQuit).
+    TellCommandLineOutcome(*ListViewPresets, ListBox1->count(),
+                           MainParameters->GetValue(RunAtStartID).AsInteger() == 1 &&
+                               !TerminationRequested());
     if (MainParameters->GetValue(RunAtStartID).AsInteger() == 1) {
         PostMessage(this, PackStartOrQuit(TStartOrQuit::Start));
     }

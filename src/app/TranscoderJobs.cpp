@@ -10,6 +10,7 @@ std::optional<TJobProfile> TTranscoderJobs::Profile(int index) const {
 
 TTranscodeResult TTranscoderJobs::Transcode(const std::string& source,
                                             const std::string& outputFolder, int profileIndex,
-                                            std::vector<std::string>& results) {
-    return transcoder_.Transcode(source, outputFolder, profileIndex, results);
+                                            std::vector<std::string>& results,
+                                            const TFileSet& batchSources) {
+    return transcoder_.Transcode(source, outputFolder, profileIndex, results, batchSources);
 }

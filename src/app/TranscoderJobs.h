@@ -9,7 +9,8 @@ public:
 
     std::optional<TJobProfile> Profile(int index) const override;
     TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
-                               int profileIndex, std::vector<std::string>& results) override;
+                               int profileIndex, std::vector<std::string>& results,
+                               const TFileSet& batchSources) override;
 
 private:
     TTranscoder& transcoder_;

@@ -95,6 +95,13 @@ TTranscoder::~TTranscoder() {
 TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
                                         const std::string& outputFolder, int profileIndex,
                                         std::vector<std::string>& resultFiles) {
+    return Transcode(inputFile, outputFolder, profileIndex, resultFiles, TFileSet());
+}
+
+TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
+                                        const std::string& outputFolder, int profileIndex,
+                                        std::vector<std::string>& resultFiles,
+                                        const TFileSet& batchSources) {
     if (profileIndex < 0 || profileIndex >= Profiles->Count())
         return trNotRun;
     ScriptFile file;
@@ -106,8 +113,8 @@ TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
     resultFiles.clear();
     for (const std::string& pattern : profile.ResultFileNames) {
         resultFiles.push_back(ExpandPlaceholders(inputFile, outputFolder, pattern, false));
-        // Any spelling that reaches the source counts: the tool would overwrite it.
-        if (SameFile(resultFiles.back(), inputFile)) {
+        // Any spelling that reaches a source counts: the tool would overwrite it.
+        if (SameFile(resultFiles.back(), inputFile) || batchSources.Contains(resultFiles.back())) {
             // Appended, not joined with "+": GCC 12 warns falsely (-Wrestrict) at -O3.
             ProcessOutput(std::string("\n")
                               .append(Appstrings.Strings(TAppText::SameNamesError))

@@ -4,6 +4,7 @@
 #include "engine/ProcessByFfmpeg.h"
 #include "engine/ProcessByFfmpegCallback.h"
 #include "engine/TranscoderCallBack.h"
+#include "platform/FileIdentity.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ enum TTranscodeResult : int {
     // The script was written, but could not be run or ended with another exit code.
     trScriptFailed = 1,
     // Nothing ran: no such profile, no script file, a result name that stands for the source
-    // file, or a script not written in full.
+    // file (or another source of the batch), or a script not written in full.
     trNotRun = -1,
 };
 
@@ -39,6 +40,12 @@ public:
     // resultFiles receives the expanded result names.
     TTranscodeResult Transcode(const std::string& inputFile, const std::string& outputFolder,
                                int profileIndex, std::vector<std::string>& resultFiles);
+    // A job of a batch: a result that is any of the batch's sources is refused as the input
+    // itself is, since the tool would overwrite a file that a later job still reads (or that an
+    // earlier one read).
+    TTranscodeResult Transcode(const std::string& inputFile, const std::string& outputFolder,
+                               int profileIndex, std::vector<std::string>& resultFiles,
+                               const TFileSet& batchSources);
     // The first script name in the temporary folder that does not exist yet.
     std::string MakeScriptFileName();
     // trDone or trScriptFailed.

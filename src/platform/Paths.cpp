@@ -1,9 +1,9 @@
 #include "platform/Paths.h"
 
+#include "platform/FileIdentity.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -12,25 +12,6 @@ namespace {
 
 size_t lastDelimiter(const std::string& path) {
     return path.rfind(PathDelim);
-}
-
-// The folder's real path (links resolved, relative to the current folder), or none.
-std::optional<std::string> realFolder(const std::string& path) {
-    const size_t pos = lastDelimiter(path);
-    const std::string folder = pos == std::string::npos ? "." : path.substr(0, pos + 1);
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr),
-                                                     &std::free);
-    if (!real)
-        return std::nullopt;
-    return std::string(real.get());
-}
-
-// The name within its folder, when it names an entry of that folder.
-std::optional<std::string> entryName(const std::string& path) {
-    std::string name = ExtractFileName(path);
-    if (name.empty() || name == "." || name == "..")
-        return std::nullopt;
-    return name;
 }
 
 } // namespace
@@ -101,16 +82,11 @@ bool SameFile(const std::string& a, const std::string& b) {
         return true;
     if (a.empty() || b.empty())
         return false;
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    const auto nameA = entryName(a);
-    const auto nameB = entryName(b);
-    if (!nameA || nameA != nameB)
-        return false;
-    const auto folderA = realFolder(a);
-    return folderA && folderA == realFolder(b);
+    const TFileIdentity first = IdentityOf(a);
+    const TFileIdentity second = IdentityOf(b);
+    if (first.Node && second.Node)
+        return *first.Node == *second.Node;
+    return first.Place && first.Place == second.Place;
 }
 
 std::string ExecutableDir() {

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -125,6 +127,11 @@ public:
         return {true, case_.Sources[static_cast<size_t>(row)], !case_.Folder.empty(), case_.Folder};
     }
 
+    std::vector<std::string> SourceFiles(int row) override {
+        const auto from = std::min(case_.Sources.size(), static_cast<size_t>(row));
+        return {case_.Sources.begin() + static_cast<std::ptrdiff_t>(from), case_.Sources.end()};
+    }
+
     void Post(const TMessage& message) override {
         std::lock_guard lock(mutex_);
         Messages.push_back(Describe(message));
@@ -203,9 +210,16 @@ public:
     }
 
     TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
-                               int profileIndex, std::vector<std::string>& results) override {
+                               int profileIndex, std::vector<std::string>& results,
+                               const TFileSet& batchSources) override {
         const int job = static_cast<int>(Jobs.size());
         std::string run = source + " -> " + outputFolder + " with " + std::to_string(profileIndex);
+        // Every source of the list is kept from the job's results, the later ones too.
+        for (const std::string& other : case_.Sources) {
+            if (!batchSources.Contains(other)) {
+                run += ", " + other + " unprotected";
+            }
+        }
         const auto found = case_.Scripts.find(job);
         const TJobScript script = found == case_.Scripts.end() ? TJobScript{} : found->second;
         for (const std::string& chunk : script.Output) {
@@ -414,13 +428,34 @@ INSTANTIATE_TEST_SUITE_P(
                    .Messages = {"start 0 0 0", "progress 100", "changed", "send 1..2",
                                 "folders 1..2", "done"},
                    .Recorded = {"kept.mail:0", "new.mail:1", "old.mail:1"}},
+        TBatchCase{// The only failure is a job that could not run, not a failed script.
+                   .Name = "AJobThatCouldNotRunFailsTheBatch",
+                   .Rows = {{true, 0, "Movie"}},
+                   .Profiles = MovieAndMail,
+                   .Sources = {"/in/a.mov", "/in/b.mov"},
+                   .CommandLine = true,
+                   .Scripts = {{0, {.Results = {"a.mp4"}}}, {1, {.Rc = trNotRun}}},
+                   .Jobs = {"/in/a.mov -> /in with 0", "/in/b.mov -> /in with 0"},
+                   .Messages = {"start 0 0 0", "progress 100", "changed", "start 1 0 1",
+                                "folders 0..0", "done"},
+                   .Recorded = {"a.mp4:0"},
+                   .Questions = {"[log shown] Failed: /in/b.mov, Movie (Attention)"},
+                   .ExitCode = 1},
+        // A batch that the command line starts and that has nothing to convert has not done
+        // what it was asked for.
         TBatchCase{.Name = "NothingTicked",
                    .Rows = {{false, 0, "Movie"}},
                    .Profiles = MovieAndMail,
                    .Sources = {"/in/a.mov"},
                    .CommandLine = true,
                    .Messages = {"folders 0..-1", "done"},
-                   .ExitCode = 0}),
+                   .ExitCode = 1},
+        TBatchCase{.Name = "NoSourceListed",
+                   .Rows = {{true, 0, "Movie"}},
+                   .Profiles = MovieAndMail,
+                   .CommandLine = true,
+                   .Messages = {"folders 0..-1", "done"},
+                   .ExitCode = 1}),
     [](const testing::TestParamInfo<TBatchCase>& info) { return info.param.Name; });
 
 // Each job's log: a header between two rules, the tool's output with its line ends made LF

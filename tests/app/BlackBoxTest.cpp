@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -122,6 +123,127 @@ TEST(Program, RelativePathsOnTheCommandLineMeanTheFolderItWasStartedFrom) {
     ASSERT_TRUE(run.finished) << run.output;
     EXPECT_TRUE(fs::exists(bundle.Work() / "out" / "clip.copy")) << run.output;
 }
+
+struct TSourcesCase {
+    const char* name;
+    std::string base;
+    // The two sources as listed: their folders below the work folder and their extensions.
+    std::vector<std::pair<std::string, std::string>> listed;
+};
+
+void PrintTo(const TSourcesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SourcesOfTheBatchTest : public ::testing::TestWithParam<TSourcesCase> {};
+
+// clip.mp4 and clip.mkv both in the list: the remux of the first would replace the second.
+TEST_P(SourcesOfTheBatchTest, NoJobOverwritesAnotherSourceOfItsBatch) {
+    const TSourcesCase& c = GetParam();
+    BundleCopy bundle;
+    const fs::path media = bundle.Work() / "media";
+    fs::create_directories(media);
+    fs::create_directory_symlink(media, bundle.Work() / "linked");
+    const fs::path mp4 = testsupport::MakeClip(media / (c.base + ".mp4"));
+    const fs::path mkv = testsupport::MakeClip(media / (c.base + ".mkv"), 2.0);
+    const std::string mp4Before = testsupport::readFile(mp4);
+    const std::string mkvBefore = testsupport::readFile(mkv);
+    std::vector<std::string> args = {
+        "-l", "en", "-p", R"J({"Selected":["MKV (remux, streams copied)"]})J", "-uo", "0",
+        "-r", "-x", "-s"};
+    for (const auto& [folder, extension] : c.listed) {
+        args.push_back((bundle.Work() / folder / (c.base + extension)).string());
+    }
+    const auto run = bundle.Run(args, 60000);
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(testsupport::readFile(mp4) == mp4Before);
+    EXPECT_TRUE(testsupport::readFile(mkv) == mkvBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SourcesOfTheBatchTest,
+    ::testing::Values(TSourcesCase{"Mp4First", "clip", {{"media", ".mp4"}, {"media", ".mkv"}}},
+                      TSourcesCase{"MkvFirst", "clip", {{"media", ".mkv"}, {"media", ".mp4"}}},
+                      TSourcesCase{"HostileNamesThroughALinkedFolder",
+                                   "-it's \"a\" $HOME `id`\nc",
+                                   {{"linked", ".mp4"}, {"media", ".mkv"}}}),
+    [](const ::testing::TestParamInfo<TSourcesCase>& info) {
+        return std::string(info.param.name);
+    });
+
+struct TNothingCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    // The program's lines on stderr that begin with its name.
+    std::vector<std::string> told;
+};
+
+void PrintTo(const TNothingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NothingToConvertTest : public ::testing::TestWithParam<TNothingCase> {};
+
+std::vector<std::string> ToldLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Korvex: ", 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// A -r -x run that converts nothing tells a calling script so, and why.
+TEST_P(NothingToConvertTest, ARunThatConvertsNothingFailsAndSaysWhy) {
+    const TNothingCase& c = GetParam();
+    BundleCopy bundle;
+    fs::create_directories(bundle.Work() / "out");
+    testsupport::MakeClip(bundle.Work() / "plain.mp4");
+    std::vector<std::string> args = c.args;
+    for (const char* arg : {"-o", "out", "-r", "-x"}) {
+        args.push_back(arg);
+    }
+    const auto run = bundle.Run(args, 60000);
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_EQ(ToldLines(run.output), c.told) << run.output;
+}
+
+const std::string Mp3 = R"J({"Selected":["MP3 (VBR, high quality)"]
+})J";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, NothingToConvertTest,
+    ::testing::Values(
+        TNothingCase{
+            "MisspeltTitle",
+            {"-l", "en", "-p", R"J({"Selected":["MP3 (VBR, high qualty)"]})J", "plain.mp4"},
+            1,
+            {"Korvex: -r starts no job: no profile is ticked; -p titles that match no "
+             "profile in the interface language EN: [\"MP3 (VBR, high qualty)\"]"}},
+        TNothingCase{"NoSource",
+                     {"-l", "en", "-p", Mp3},
+                     1,
+                     {"Korvex: -r starts no job: no source file is listed"}},
+        TNothingCase{"EnglishTitleUnderTheRussianInterface",
+                     {"-l", "ru", "-p", Mp3, "plain.mp4"},
+                     1,
+                     {"Korvex: -r starts no job: no profile is ticked; -p titles that match no "
+                      "profile in the interface language RU: [\"MP3 (VBR, high quality)\"]"}},
+        TNothingCase{"OneTitleMatchesNothingAndTheBatchRuns",
+                     {"-l", "en", "-p", R"J({"Selected":["MP3 (VBR, high quality)","No such"]})J",
+                      "plain.mp4"},
+                     0,
+                     {"Korvex: -p titles that match no profile in the interface language EN: "
+                      "[\"No such\"]"}},
+        TNothingCase{"ABatchThatConverts", {"-l", "en", "-p", Mp3, "plain.mp4"}, 0, {}}),
+    [](const ::testing::TestParamInfo<TNothingCase>& info) {
+        return std::string(info.param.name);
+    });
 
 struct TExitCase {
     const char* name;

@@ -88,6 +88,23 @@ TEST(CommandLinePaths, AValueThatDoesNotConvertLeavesTheLoadedFolder) {
     MainParameters.reset();
 }
 
+// Only a selection that the command line gives is the user's to be told about; a saved one
+// stays in place either way.
+TEST(CommandLinePaths, TheSelectionIsKnownOnlyWhenTheCommandLineGivesOne) {
+    DeclareMainParameters();
+    const std::string saved = R"({"Selected":["Saved"]})";
+    const std::string given = R"({"Selected":["Given"]})";
+    MainParameters->SetValue(TransTypeID, saved);
+    ParseCommandLinePaths(*MainParameters, {"-p", given, "a.mp4"}, "/start");
+    EXPECT_EQ(CommandLineSelection(), given);
+    EXPECT_EQ(MainParameters->GetValue(TransTypeID).AsString(), given);
+    MainParameters->SetValue(TransTypeID, saved);
+    ParseCommandLinePaths(*MainParameters, {"-o", "out", "a.mp4"}, "/start");
+    EXPECT_EQ(CommandLineSelection(), std::nullopt);
+    EXPECT_EQ(MainParameters->GetValue(TransTypeID).AsString(), saved);
+    MainParameters.reset();
+}
+
 TEST(CommandLinePaths, WithoutAStartFolderPathsStayAsGiven) {
     EXPECT_EQ(AbsoluteAgainst("clip.mp4", ""), "clip.mp4");
 }

@@ -159,6 +159,64 @@ TEST_F(TranscoderTest, EverySpellingThatReachesTheSourceStopsTheJob) {
     EXPECT_TRUE(tempEntries().empty());
 }
 
+// The other sources of a batch are as safe as the job's own, whatever their names and through
+// whichever folder they are reached.
+TEST_F(TranscoderTest, AResultThatIsAnotherSourceOfTheBatchStopsTheJob) {
+    const std::string media = out.str() + "/media";
+    fs::create_directories(media);
+    fs::create_directory_symlink(media, out.path() / "linked");
+    fs::create_directory(out.path() / "other");
+    const std::string marker = out.str() + "/ran";
+
+    struct Case {
+        const char* inputFolder;
+        const char* outputFolder;
+        std::vector<std::string> listed; // the batch's sources: folder, then the extension
+        const char* pattern;
+        int result;
+    };
+    const Case cases[] = {
+        {"media", "media", {"media/.mp4", "media/.mkv"}, "{OP}/{IN}.mkv", -1},
+        {"linked", "linked", {"linked/.mp4", "media/.mkv"}, "{OP}/{IN}.mkv", -1},
+        {"media", "media", {"media/.mp4", "linked/.mkv"}, "{OP}/{IN}.mkv", -1},
+        {"media", "linked/", {"media/.mp4", "other/../linked//./.mkv"}, "{OP}/{IN}.mkv", -1},
+        // A listed source that does not exist (yet): the same name in the same real folder.
+        {"linked", "linked", {"media/.mp4", "media/.webm"}, "{OP}/{IN}.webm", -1},
+        // Results that are no source of the batch.
+        {"media", "media", {"media/.mp4", "media/.mkv"}, "{OP}/{IN}.avi", 0},
+        {"media", "other", {"media/.mp4", "media/.mkv"}, "{OP}/{IN}.mkv", 0},
+    };
+    const std::string names[] = {"clip",       "two  words",  "it's \"both\"",
+                                 "$HOME `id`", "line\nbreak", "-leading"};
+    for (const std::string& name : names) {
+        const std::string mp4 = out.write("media/" + name + ".mp4", "mp4").string();
+        const std::string mkv = out.write("media/" + name + ".mkv", "mkv").string();
+        for (const Case& c : cases) {
+            recorder.log.clear();
+            TFileSet sources;
+            for (const std::string& listed : c.listed) {
+                const size_t dot = listed.rfind('.');
+                sources.Add(out.str() + "/" + listed.substr(0, dot) + name + listed.substr(dot));
+            }
+            const std::string input = out.str() + "/" + c.inputFolder + "/" + name + ".mp4";
+            const int index = addProfile("touch '" + marker + "'\n", {c.pattern});
+            EXPECT_EQ(transcoder.Transcode(input, out.str() + "/" + c.outputFolder, index, results,
+                                           sources),
+                      c.result)
+                << name << " into " << c.outputFolder << " as " << c.pattern;
+            const bool refused = c.result == -1;
+            EXPECT_EQ(recorder.log == "\nОшибка! Имена исходного и конечного файлов совпадают\n",
+                      refused)
+                << recorder.log;
+            EXPECT_EQ(fs::exists(marker), !refused) << name << " " << c.pattern;
+            fs::remove(marker);
+            EXPECT_EQ(testsupport::readFile(mp4), "mp4");
+            EXPECT_EQ(testsupport::readFile(mkv), "mkv");
+        }
+    }
+    EXPECT_TRUE(tempEntries().empty());
+}
+
 TEST_F(TranscoderTest, ExitCodesMapToResults) {
     struct Case {
         const char* script;

@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 #include "TempDir.h"
+#include "platform/FileIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,36 @@ TEST(Paths, ExistenceFollowsLinksAndTellsFilesFromFolders) {
     EXPECT_FALSE(DirectoryExists(file.string()));
     EXPECT_TRUE(ForceDirectories((dir.path() / "x/y/z").string()));
     EXPECT_TRUE(DirectoryExists((dir.path() / "x/y/z").string()));
+}
+
+// The set answers for many files what SameFile answers for two, for every spelling of existing
+// and missing files, through links, and after a listed file went away.
+TEST(Paths, AFileSetFindsWhatSameFileFinds) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    const std::string d = dir.str();
+    dir.write("real/a b.mp4", "a");
+    dir.write("real/gone.mp4", "g");
+    fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
+    fs::create_hard_link(dir.path() / "real/a b.mp4", dir.path() / "real/hard.mp4");
+    fs::create_symlink(dir.path() / "real/a b.mp4", dir.path() / "real/alias.mp4");
+    const std::vector<std::string> names = {
+        d + "/real/a b.mp4",    d + "/link/a b.mp4",   d + "/real//./a b.mp4",
+        d + "/real/hard.mp4",   d + "/real/alias.mp4", d + "/real/new.mkv",
+        d + "/link/new.mkv",    d + "/real/gone.mp4",  d + "/link/gone.mp4",
+        d + "/missing/new.mkv", d + "/real",           "",
+    };
+    for (const std::string& added : names) {
+        TFileSet set;
+        set.Add(added);
+        if (added == d + "/real/gone.mp4")
+            fs::remove(added);
+        for (const std::string& probe : names)
+            EXPECT_EQ(set.Contains(probe), SameFile(added, probe) && !probe.empty())
+                << added << " / " << probe;
+        if (added == d + "/real/gone.mp4")
+            dir.write("real/gone.mp4", "g");
+    }
 }
 
 TEST(Paths, TempFolderComesFromTmpdirWithoutTrailingDelimiter) {

@@ -43,8 +43,7 @@ void TForm1::ConnectHandlers() {
     SetOnClick(CheckBoxWindow, [this](QObject* sender) { CheckBoxWindowClick(sender); });
     connect(ListBox1, &QListWidget::itemSelectionChanged, this,
             [this] { ListBox1Click(ListBox1); });
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this,
-            [this] { ActionPlayExecute(ListBox1); });
+    SetOnDblClick(ListBox1, [this](QObject* sender) { ActionPlayExecute(sender); });
     connect(ListViewPresets, &TGroupedListView::OnItemChecked, this,
             [this](int item) { ListViewPresetsItemChecked(item); });
     const std::pair<QAction*, void (TForm1::*)(QObject*)> actions[] = {

@@ -86,6 +86,10 @@ void TForm1::WMProcessingDone(TMessage&) {
     if (batch_->StopRequested()) {
         ProgressBar1->setValue(0);
         ProgressbarTotal->setValue(0);
+    } else if (ProgressBar1->value() == 100) {
+        // The last job succeeded; the integer steps of the jobs before it fall short of 100
+        // whenever the job count does not divide it (twelve jobs would end at 99).
+        ProgressbarTotal->setValue(100);
     }
     Taskbar1->SetProgressState(TTaskBarProgressState::None);
     RefreshResults();

@@ -8,9 +8,11 @@
 #include "app/Shellactions.h"
 #include "engine/KXProfile.h"
 #include "platform/Paths.h"
+#include "ui/Events.h"
 #include "ui/Messages.h"
 #include "ui/QtText.h"
 #include "ui/SectionLock.h"
+#include "ui/SortedListItem.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -75,7 +77,7 @@ void TForm1::FillResultsList() {
     SectionLock lock(ReadyFiles->FLock.get());
     ListBoxResults->clear();
     for (int i = 0; i < ReadyFiles->Count(); ++i) {
-        auto* row = new QListWidgetItem(ReadyFiles->Items(i)->FileName);
+        auto* row = new TSortedListItem(ReadyFiles->Items(i)->FileName);
         row->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(ReadyFiles->Items(i))));
         ListBoxResults->addItem(row);
     }
@@ -93,8 +95,7 @@ void TForm1::ConnectResultsList() {
         connect(action, &QAction::triggered, this,
                 [this, action, handler = handler] { (this->*handler)(action); });
     }
-    connect(ListBoxResults, &QListWidget::itemDoubleClicked, this,
-            [this] { ActionOpenResExecute(ListBoxResults); });
+    SetOnDblClick(ListBoxResults, [this](QObject* sender) { ActionOpenResExecute(sender); });
     connect(PopupMenuResults, &QMenu::aboutToShow, this,
             [this] { PopupMenuResultsPopup(PopupMenuResults); });
     ListBoxResults->viewport()->installEventFilter(this);

@@ -1,9 +1,11 @@
 #include "ui/Events.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPlainTextEdit>
 
@@ -17,6 +19,23 @@ public:
 
     TNotifyEvent OnClick;
     TNotifyEvent OnChange;
+    TNotifyEvent OnDblClick;
+
+    // Qt reports a double click on an item only; the control's own double click is the one its
+    // viewport gets, wherever it lands.
+    void watchDoubleClicks() {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent()))
+            area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonDblClick || !OnDblClick ||
+            static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        OnDblClick(parent());
+        return true;
+    }
 
 private:
     void click() {
@@ -69,6 +88,14 @@ void SetOnClick(QObject* control, TNotifyEvent handler) {
 void SetOnChange(QObject* control, TNotifyEvent handler) {
     if (control)
         ensureTable(control)->OnChange = std::move(handler);
+}
+
+void SetOnDblClick(QObject* control, TNotifyEvent handler) {
+    if (!control)
+        return;
+    TEventTable* table = ensureTable(control);
+    table->OnDblClick = std::move(handler);
+    table->watchDoubleClicks();
 }
 
 bool CallOnClick(QObject* control, QObject* sender) {

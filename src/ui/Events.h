@@ -20,6 +20,10 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 // Assigning again replaces the handler; an empty handler unassigns it.
 void SetOnClick(QObject* control, TNotifyEvent handler);
 void SetOnChange(QObject* control, TNotifyEvent handler);
+// OnDblClick of a list or another scrolled control: a double click of the left button anywhere
+// on it, on a row or in the empty space below the last one. That double click does nothing
+// else in the control.
+void SetOnDblClick(QObject* control, TNotifyEvent handler);
 
 // Calls the assigned handler with the given sender; false when none is assigned.
 bool CallOnClick(QObject* control, QObject* sender);

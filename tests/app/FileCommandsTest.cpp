@@ -129,6 +129,36 @@ private slots:
         Form1 = nullptr;
     }
 
+    // A double click anywhere on the source list plays the selected row, or row 0 when none is
+    // selected: also one that lands below the last row.
+    void aDoubleClickOnTheSourceListPlaysWhereverItLands() {
+        SetDataValue(PlayCommandID, std::string("korvex-player {I}"));
+        TForm1 form;
+        Form1 = &form;
+        TDropFiles drop{{Q(clip_), Q(second_)}};
+        SendMessage(&form, PackDropFiles(&drop));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QListWidget* list = form.ListBox1;
+        const auto doubleClick = [&](QPoint point) {
+            fs::remove(Record());
+            QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {},
+                               list->viewport()->mapTo(&form, point));
+            const auto calls = testsupport::WaitForRecordedCalls(Record(), 1);
+            return calls.size() == 1 ? calls[0].argv.back() : std::string("(no single call)");
+        };
+        QCOMPARE(doubleClick(list->visualItemRect(list->item(1)).center()), second_);
+        const QRect last = list->visualItemRect(list->item(1));
+        const QPoint below(last.center().x(), last.bottom() + 20);
+        QVERIFY(list->itemAt(below) == nullptr && list->viewport()->rect().contains(below));
+        list->clearSelection();
+        QCOMPARE(doubleClick(below), clip_);
+        QCOMPARE(list->currentRow(), 0);
+        // One double click starts one player.
+        QCOMPARE(testsupport::WaitForRecordedCalls(Record(), 2, 500).size(), size_t(1));
+        Form1 = nullptr;
+    }
+
     void resultsArePlayedInRowOrderTheFirstWhenNoneIsSelected() {
         // Restored in the order given, shown sorted: the first row is the clip with "b-".
         MainParameters->SetValue(ReadyFilesListID, S(ReadyFilesListText({Q(clip_), Q(second_)})));

@@ -60,6 +60,16 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
       <Script><![CDATA[echo $$ > "{OP}/{IN}.group"; sleep 60]]></Script>
       <ResultFileName>{OP}/{IN}.sleeps</ResultFileName>
     </Profile>
+    <Profile>
+      <Title Lang="EN">By name</Title>
+      <Script><![CDATA[
+        case "{IN}" in
+          fail*) exit 1;;
+          wait*) echo $$ > "{OP}/{IN}.group"; sleep 60;;
+        esac
+      ]]></Script>
+      <ResultFileName>{OP}/{IN}.byname</ResultFileName>
+    </Profile>
   </Group>
 </OstrelTranscoderConfig>
 )";
@@ -375,6 +385,57 @@ private slots:
         // Beyond the pass count the value leaves the display alone.
         SendMessage(&form, PackJobProgress(150));
         QCOMPARE(form.ProgressBar1->value(), 50);
+        Form1 = nullptr;
+    }
+
+    // The integer steps of the job starts leave twelve jobs at 99: a batch whose last job
+    // succeeded ends at 100. One whose last job failed keeps where that job left the bar, and a
+    // cancelled one goes back to 0.
+    void theBatchBarEndsAtTheBatchsEnd_data() {
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<int>("ended");
+        QStringList twelve;
+        for (int i = 0; i < 12; ++i)
+            twelve << QStringLiteral("ok%1").arg(i);
+        QTest::newRow("complete") << twelve << 100;
+        QTest::newRow("last job failed") << (twelve.mid(0, 11) << QStringLiteral("fail")) << 91;
+        QTest::newRow("cancelled in job 7 of 7")
+            << (twelve.mid(0, 6) << QStringLiteral("wait")) << 0;
+    }
+    void theBatchBarEndsAtTheBatchsEnd() {
+        QFETCH(QStringList, sources);
+        QFETCH(int, ended);
+        testsupport::PrepareStartUpState();
+        testsupport::TempDir work;
+        TForm1 form;
+        Form1 = &form;
+        TForm2 log(&form);
+        Form2 = &log;
+        QStringList paths;
+        for (const QString& name : sources)
+            paths << Q(work.write(S(name), "x").string());
+        Drop(&form, paths);
+        form.ListViewPresets->SetItemChecked(3, true);
+        form.CheckBoxResultFolder->setChecked(false);
+        TNextAnswer goOn(QMessageBox::Yes);
+        QList<int> batchBar;
+        connect(form.ProgressbarTotal, &QProgressBar::valueChanged,
+                [&](int value) { batchBar << value; });
+        form.ButtonProcess->click();
+        if (sources.last() == QStringLiteral("wait")) {
+            QTRY_VERIFY_WITH_TIMEOUT(fs::exists(work.path() / "wait.group") &&
+                                         form.ProgressbarTotal->value() == 6 * 100 / 7,
+                                     30000);
+            form.ButtonProcess->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(form.ButtonProcess->text() == Q(SavedProcessCaption), 60000);
+        QCOMPARE(form.ProgressbarTotal->value(), ended);
+        QVERIFY(!batchBar.isEmpty());
+        if (ended == 100) {
+            QCOMPARE(batchBar.mid(batchBar.size() - 2), (QList<int>{99, 100}));
+        }
+        QCOMPARE(goOn.Asked.size(), sources.last() == QStringLiteral("fail") ? 1 : 0);
+        Form2 = nullptr;
         Form1 = nullptr;
     }
 

@@ -66,8 +66,7 @@ const char* const HostileNames[] = {
 using ::Q;
 
 // Only for paths: a std::string goes to the program's own Q().
-template <std::same_as<fs::path> Path>
-QString Q(const Path& path) {
+template <std::same_as<fs::path> Path> QString Q(const Path& path) {
     return Q(path.string());
 }
 
@@ -105,6 +104,13 @@ std::vector<std::string> ShownPaths(const RecordedCall& call) {
     for (const std::string& uri : call.argv)
         paths.push_back(S(QUrl(Q(uri), QUrl::StrictMode).toLocalFile()));
     return paths;
+}
+
+QStringList Rows(const TForm1& form) {
+    QStringList rows;
+    for (int row = 0; row < form.ListBoxResults->count(); ++row)
+        rows << form.ListBoxResults->item(row)->text();
+    return rows;
 }
 
 std::string Touch(const fs::path& file) {
@@ -221,9 +227,10 @@ private slots:
 
     void resultsGoOutOneCallPerFolder() {
         testsupport::TempDir work;
+        // The calls follow the rows, whose order ignores letter case: "a" before "B".
         const std::string b2 = Touch(work.path() / "B" / "2.mp4");
-        const std::string a1 = Touch(work.path() / "A" / "1.mp4");
-        const std::string a3 = Touch(work.path() / "A" / "3.mp4");
+        const std::string a1 = Touch(work.path() / "a" / "1.mp4");
+        const std::string a3 = Touch(work.path() / "a" / "3.mp4");
         MainParameters->SetValue(ReadyFilesListID, S(ReadyFilesListText({Q(b2), Q(a1), Q(a3)})));
         TForm1 form;
         Form1 = &form;
@@ -241,8 +248,9 @@ private slots:
         QCOMPARE(ShownPaths(shown[0]), (std::vector<std::string>{a1, a3}));
         QCOMPARE(ShownPaths(shown[1]), std::vector<std::string>{b2});
         form.ActionEmail->trigger();
+        // The composer's records come in any order; sorted by their bytes "B" comes first.
         QCOMPARE(SortedAttachments(testsupport::WaitForRecordedCalls(MailRecord(), 2)),
-                 (std::vector<std::vector<std::string>>{{a1, a3}, {b2}}));
+                 (std::vector<std::vector<std::string>>{{b2}, {a1, a3}}));
 
         // A result deleted since the batch: its folder's group fails, the other goes.
         init();
@@ -256,6 +264,89 @@ private slots:
         QCOMPARE(mailed.size(), size_t(1));
         QCOMPARE(Attachments(mailed[0]), (std::vector<std::string>{a1, a3}));
         QCOMPARE(form.ListBoxResults->count(), 3);
+        Form1 = nullptr;
+    }
+
+    // A row for each entry, duplicates too, in the order that ignores letter case, equal texts
+    // by their exact text; the saved list keeps that order, and the next start shows it again.
+    void resultsStandInTheOrderThatIgnoresLetterCase() {
+        testsupport::TempDir work;
+        QStringList given;
+        for (const char* name : {"b", "Z", "B", "é", "a", "Ё", "e", "ё", "É", "b"})
+            given << Q(Touch(work.path() / "v" / name));
+        QStringList expected;
+        for (const char* name : {"a", "B", "b", "b", "e", "Z", "É", "é", "Ё", "ё"})
+            expected << Q(work.path() / "v" / name);
+        MainParameters->SetValue(ReadyFilesListID, S(ReadyFilesListText(given)));
+        {
+            TForm1 form;
+            Form1 = &form;
+            QCOMPARE(Rows(form), expected);
+            // The first row is the one that an action without a selection takes.
+            form.ActionOpenRes->trigger();
+            QCOMPARE(opened_.urls, QList<QUrl>{QUrl::fromLocalFile(expected[0])});
+            form.FormClose(&form);
+            Form1 = nullptr;
+        }
+        QCOMPARE(Q(MainParameters->GetValue(ReadyFilesListID).AsString()),
+                 ReadyFilesListText(expected));
+        TForm1 next;
+        Form1 = &next;
+        QCOMPARE(Rows(next), expected);
+        Form1 = nullptr;
+    }
+
+    // The same through a real batch over sources whose names differ in letter case, and the list
+    // that the close writes.
+    void aBatchOverMixedCaseNamesSavesItsResultsInThatOrder() {
+        testsupport::TempDir work;
+        MainParameters->SetValue(ReadyFilesListID, std::string());
+        TForm1 form;
+        Form1 = &form;
+        TForm2 log(&form);
+        Form2 = &log;
+        QStringList sources;
+        for (const char* name : {"b", "Ё", "B", "a", "ё", "Z"})
+            sources << Q(Touch(work.path() / name));
+        TDropFiles drop{sources};
+        SendMessage(&form, PackDropFiles(&drop));
+        form.ListViewPresets->SetItemChecked(2, true);
+        form.CheckBoxResultFolder->setChecked(false);
+        form.ButtonProcess->click();
+        QTRY_VERIFY_WITH_TIMEOUT(form.ButtonProcess->text() == Q(SavedProcessCaption), 60000);
+        QStringList expected;
+        for (const char* name : {"a", "B", "b", "Z", "Ё", "ё"})
+            expected << Q(work.path() / name) + QStringLiteral(".plain");
+        QCOMPARE(Rows(form), expected);
+        form.FormClose(&form);
+        QCOMPARE(Q(MainParameters->GetValue(ReadyFilesListID).AsString()),
+                 ReadyFilesListText(expected));
+        Form2 = nullptr;
+        Form1 = nullptr;
+    }
+
+    // The root folder keeps its delimiter all the way to the services.
+    void resultsInTheRootFolderReachTheirServices() {
+        const QStringList names{QStringLiteral("tmp")};
+        QStringList out;
+        QCOMPARE(ShellGetUIObjectOfFiles(QStringLiteral("/"), &names, &out), S_OK);
+        QCOMPARE(out, QStringList{QStringLiteral("/tmp")});
+
+        MainParameters->SetValue(ReadyFilesListID, std::string());
+        TForm1 form;
+        Form1 = &form;
+        // No regular file lies in "/" on every machine, and only files are restored: the row is
+        // put in as the list shows one. The actions take the rows' texts.
+        form.ListBoxResults->addItem(QStringLiteral("/tmp"));
+        form.ListBoxResults->selectAll();
+        form.ActionFolder->trigger();
+        const auto shown = testsupport::ReadRecordedCalls(ShowRecord());
+        QCOMPARE(shown.size(), size_t(1));
+        QCOMPARE(ShownPaths(shown[0]), std::vector<std::string>{"/tmp"});
+        form.ActionEmail->trigger();
+        const auto mailed = testsupport::WaitForRecordedCalls(MailRecord(), 1);
+        QCOMPARE(mailed.size(), size_t(1));
+        QCOMPARE(Attachments(mailed[0]), std::vector<std::string>{"/tmp"});
         Form1 = nullptr;
     }
 
@@ -292,6 +383,15 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(0));
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(0));
         QCOMPARE(opened_.urls, QList<QUrl>{QUrl::fromLocalFile(rows[0])});
+        // Below the last row the double click still opens the selection, here the first row.
+        opened_.urls.clear();
+        list->clearSelection();
+        const QPoint below(centre(2).x(), list->visualItemRect(list->item(2)).bottom() + 20);
+        QVERIFY(list->itemAt(below) == nullptr && list->viewport()->rect().contains(below));
+        QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {},
+                           list->viewport()->mapTo(&form, below));
+        QCOMPARE(opened_.urls, QList<QUrl>{QUrl::fromLocalFile(rows[0])});
+        QCOMPARE(selected(), QList<int>{0});
         Form1 = nullptr;
     }
 

@@ -9,6 +9,7 @@
 #include "ui/QtText.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -216,6 +217,26 @@ private slots:
         QVERIFY(LoadLanguageFile(Code));
         QCOMPARE(Form1->sLabel1->text(), QStringLiteral("Step two"));
         QCOMPARE(probe.windowTitle(), QStringLiteral("Probe"));
+    }
+
+    // Two components whose names differ only in letter case: a record under either spelling
+    // applies to the one found first and leaves the other as it was.
+    void aNameOfTwoComponentsReachesTheFirstOnly() {
+        TProbeWindow probe;
+        auto* first = new QLabel(QStringLiteral("first"), &probe);
+        first->setObjectName(QStringLiteral("LabelTwin"));
+        auto* second = new QLabel(QStringLiteral("second"), &probe);
+        second->setObjectName(QStringLiteral("LABELTWIN"));
+        for (const char* key : {"Probe.LabelTwin", "Probe.LABELTWIN", "PROBE.labeltwin"}) {
+            first->setText(QStringLiteral("first"));
+            writeLanguageFile(QByteArray("TLabel\t") + key + ".Caption\tapplied\r\n" + "TLabel\t" +
+                              key + ".Hint\thint\r\n");
+            QVERIFY(LoadLanguageFile(Code));
+            QCOMPARE(first->text(), QStringLiteral("applied"));
+            QCOMPARE(first->toolTip(), QStringLiteral("hint"));
+            QCOMPARE(second->text(), QStringLiteral("second"));
+            QCOMPARE(second->toolTip(), QString());
+        }
     }
 
     // The file gives the after-all label and the custom item their design texts again; the

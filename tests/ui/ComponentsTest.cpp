@@ -2,6 +2,7 @@
 #include "ui/ActionLink.h"
 #include "ui/Application.h"
 #include "ui/Component.h"
+#include "ui/Events.h"
 #include "ui/FormBase.h"
 #include "ui/FormResource.h"
 #include "ui/VclClass.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSignalSpy>
@@ -244,6 +246,35 @@ private slots:
         QCOMPARE(LinkActions(&form), 0);
         form.ui.ButtonAdd->click();
         QCOMPARE(runs.count(), 3);
+    }
+
+    // Wherever the left button's double click lands on a list, on a row or below the last one,
+    // it raises the list's OnDblClick once; the right button's does not.
+    void aDoubleClickAnywhereOnAListRaisesItsOnDblClick() {
+        QListWidget list;
+        list.addItems({QStringLiteral("one"), QStringLiteral("two")});
+        list.resize(200, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QList<QObject*> senders;
+        SetOnDblClick(&list, [&senders](QObject* sender) { senders << sender; });
+        const QRect last = list.visualItemRect(list.item(1));
+        const QPoint below(last.center().x(), last.bottom() + 40);
+        QVERIFY(list.itemAt(below) == nullptr);
+        const auto doubleClick = [&](Qt::MouseButton button, QPoint point) {
+            senders.clear();
+            QTest::mouseDClick(list.windowHandle(), button, {},
+                               list.viewport()->mapTo(&list, point));
+            return senders;
+        };
+        const QList<QObject*> once{&list};
+        QCOMPARE(doubleClick(Qt::LeftButton, last.center()), once);
+        QCOMPARE(doubleClick(Qt::LeftButton, below), once);
+        QCOMPARE(doubleClick(Qt::RightButton, below), QList<QObject*>());
+        senders.clear();
+        QTest::mouseClick(list.windowHandle(), Qt::LeftButton, {},
+                          list.viewport()->mapTo(&list, below));
+        QVERIFY(senders.isEmpty());
     }
 
     void formResourceGivesTheDesignValuesOfTheFormClass() {

@@ -208,6 +208,8 @@ struct TSignalCase {
     int signal;
     bool exitAfter;
     int exitCode;
+    // The source is deleted while its job runs.
+    bool deleteSource = false;
 };
 
 void PrintTo(const TSignalCase& c, std::ostream* out) {
@@ -252,6 +254,9 @@ TEST_P(SignalTest, StopsTheRunningJobAndEndsWithoutSaving) {
     ASSERT_GT(group, 0);
     ASSERT_TRUE(fs::exists(out / "clip.slow.mkv"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (c.deleteSource) {
+        fs::remove(clip);
+    }
 
     ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.signal), 0);
     ASSERT_TRUE(program->waitForFinished(20000)) << "the program did not end";
@@ -271,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, SignalTest,
     ::testing::Values(TSignalCase{"TermEndsACommandLineBatchAsCancelled", SIGTERM, true, 1},
                       TSignalCase{"Interrupt", SIGINT, false, 0},
-                      TSignalCase{"HangUp", SIGHUP, false, 0}),
+                      TSignalCase{"HangUp", SIGHUP, false, 0},
+                      TSignalCase{"TermAfterTheSourceWasDeleted", SIGTERM, true, 1, true}),
     [](const ::testing::TestParamInfo<TSignalCase>& info) { return std::string(info.param.name); });
 
 // Started as nohup starts it, with SIGHUP ignored: a hang-up during the batch changes nothing.

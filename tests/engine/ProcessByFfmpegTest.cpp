@@ -278,6 +278,10 @@ struct TSilentStopCase {
     bool ignoresTheStop;
 };
 
+void PrintTo(const TSilentStopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SilentStopTest : public ::testing::TestWithParam<TSilentStopCase> {};
 
 // A tool that never prints (a source that never answers) is stopped by the stop descriptor at

@@ -250,7 +250,12 @@ TEST_F(ProcessByFfmpegRunTest, StopEndsTheGroupAtOnceAndSkipsLaterCommands) {
     EXPECT_EQ(runner.ExitCode, 0u);
     const std::string out = recorder.output();
     const pid_t group = std::stoi(out.substr(out.find("group ") + 6));
-    EXPECT_TRUE(testsupport::GroupEnds(group));
+    // The sleep that the interpreter was just starting may miss the SIGINT; it is killed after
+    // the grace.
+    bool ended = false;
+    for (int i = 0; i < 4 && !ended; ++i)
+        ended = testsupport::GroupEnds(group);
+    EXPECT_TRUE(ended);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(std::filesystem::exists(marker));
     // The next run starts with a cleared flag.

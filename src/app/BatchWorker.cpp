@@ -53,7 +53,7 @@ TBatchWorker::TBatchWorker(TBatchSource& source, TBatchSink& sink, TBatchTransco
       parameters_(parameters) {}
 
 TBatchWorker::~TBatchWorker() {
-    stopRequested_ = true;
+    RequestStop();
     if (worker_.joinable()) {
         worker_.join();
     }
@@ -86,16 +86,15 @@ bool TBatchWorker::StopOnSignal(bool running) {
     if (terminating_.exchange(true)) {
         return false;
     }
+    // Every tool still running gets the grace to end before the program does, also one that the
+    // information command stopped.
+    stoppedGroups_ = ChildProcessGroups();
     if (running) {
-        stopRequested_ = true;
-        // The running tool is stopped as the cancel stops it: its group gets SIGINT, so that it
-        // finishes its output file, and the interpreter SIGTERM, so that no later command of the
-        // script starts. The job then returns, and its script file goes with it.
-        stoppedGroups_ = ChildProcessGroups();
-        SignalGroups(stoppedGroups_, SIGINT);
-        for (const pid_t interpreter : stoppedGroups_) {
-            ::kill(interpreter, SIGTERM);
-        }
+        // The running tool is stopped as the cancel stops it, by its runner: its group gets
+        // SIGINT, so that it finishes its output file, and the interpreter SIGTERM, so that no
+        // later command of the script starts. The job then returns, and its script file goes
+        // with it.
+        RequestStop();
     }
     return true;
 }
@@ -104,7 +103,7 @@ void TBatchWorker::StopAndWait(const std::function<void()>& serveGuiThread) {
     if (!worker_.joinable()) {
         return;
     }
-    stopRequested_ = true;
+    RequestStop();
     const auto killAt = std::chrono::steady_clock::now() + ToolStopGrace;
     bool killed = false;
     while (!workerEnded_) {
@@ -155,7 +154,6 @@ int TBatchWorker::ReadyFilesCount() const {
 }
 
 void TBatchWorker::ProcessAll() {
-    stopRequested_ = false;
     batchFailed_ = false;
     int job = -1;
     int batchStart = ReadyFilesCount();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/OutputDecoder.h"
+#include "engine/ProcessByFfmpeg.h"
 #include "engine/TranscoderCallBack.h"
 #include "platform/FileIdentity.h"
+#include "platform/StopRequest.h"
 
 #include <atomic>
 #include <chrono>
@@ -44,11 +46,21 @@ public:
     // Joins the worker that posted WM_PROCESSING_DONE; nothing when none runs.
     void Join();
 
-    // The cancel: the worker sees it before the next job and the next profile, and the running
-    // tool is stopped at its next progress report.
-    void RequestStop() { stopRequested_ = true; }
-    // A click that may start a batch forgets the cancel of the batch before.
-    void ClearStopRequest() { stopRequested_ = false; }
+    // The cancel: the worker sees it before the next job and the next profile, and the job
+    // runner that watches ToolStopDescriptor stops the running tool at once, whatever it prints.
+    void RequestStop() {
+        stopRequested_ = true;
+        toolStop_.Set();
+    }
+    // A click that may start a batch forgets the cancel of the batch before; nothing else does,
+    // so a cancel made before the worker's first step holds.
+    void ClearStopRequest() {
+        stopRequested_ = false;
+        toolStop_.Clear();
+    }
+    // Readable from a cancel until the next ClearStopRequest. The job runner stops its own child
+    // on it, so no other thread signals a process that the runner may have reaped.
+    int ToolStopDescriptor() const { return toolStop_.Descriptor(); }
     // Whether the last batch was cancelled (by the user, a No to the question or a signal).
     bool StopRequested() const { return stopRequested_; }
 
@@ -93,7 +105,7 @@ private:
     bool IsCommandLineBatch() const;
 
     // How long a stopped tool may take to finish its output file before it is killed.
-    static constexpr std::chrono::seconds ToolStopGrace{5};
+    static constexpr std::chrono::seconds ToolStopGrace = TProcessByFfmpeg::StopGrace;
 
     // Set at construction, never changed: the worker calls the source, the sink and the
     // transcoder; the produced files are taken under their own lock; the parameters are not
@@ -106,9 +118,12 @@ private:
 
     // Both threads, without a lock, each access one load or store: the GUI thread sets it (the
     // cancel, a signal) and clears it (a click that may start), and reads it after the batch;
-    // the worker clears it at its start, sets it on a No, and reads it before every job and
-    // profile and at every progress report.
+    // the worker sets it on a No, and reads it before every job and profile and at every
+    // progress report.
     std::atomic<bool> stopRequested_{false};
+    // The cancel as the job runner's wait sees it: the GUI thread sets and clears it with
+    // stopRequested_, the runner polls its descriptor on the worker thread.
+    StopRequest toolStop_;
     // GUI thread writes it (a signal), both read it: the worker before it asks a question, the
     // GUI thread before it shows one.
     std::atomic<bool> terminating_{false};

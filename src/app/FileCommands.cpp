@@ -4,6 +4,7 @@
 #include "app/KorvexUnit2.h"
 #include "app/KorvexUnit3.h"
 #include "app/OutputDecoder.h"
+#include "app/SignalTermination.h"
 #include "appstrings/Appstrings.h"
 #include "engine/CommandTemplate.h"
 #include "engine/ProcessByFfmpeg.h"
@@ -37,11 +38,14 @@ std::vector<std::string> CommandFor(int32_t templateId, const QString& file) {
     return argv;
 }
 
-// The tool's whole output, as raw bytes; empty when it printed nothing or could not start.
+// The tool's whole output, as raw bytes; empty when it printed nothing or could not start. The
+// wait blocks the message loop, so it watches the termination signals itself: on one the tool
+// is stopped (and killed after the grace) and the program can end.
 std::string RunInformationTool(const std::vector<std::string>& argv) {
     TProcessByFfmpegReceiver receiver;
     TProcessByFfmpeg runner;
     runner.CallBack = &receiver;
+    runner.StopDescriptor = TerminationSignalDescriptor();
     runner.Run(argv, false);
     return std::move(receiver.Output);
 }
@@ -85,11 +89,15 @@ void TForm1::PlayFile(const QString& file) {
 }
 
 void TForm1::ShowFileInfo(const QString& file) {
+    // The program is ending: no further tool runs for the rest of a selection, and a stopped
+    // tool's output is not shown.
+    if (TerminationSignalled())
+        return;
     const std::vector<std::string> argv = CommandFor(InfoCommandID, file);
     if (argv.empty())
         return;
     const std::string output = RunInformationTool(argv);
-    if (output.empty())
+    if (output.empty() || TerminationSignalled())
         return;
     const std::string text = DecodeOutput(output);
     if (DataParameters->GetValue(InfoCommandOutputInNewWindowID).AsBoolean()) {

@@ -32,12 +32,15 @@ void TForm1::CreateBatchWorker() {
     batchLink_ = std::make_unique<TMainWindowBatchLink>(*this);
     batch_ = std::make_unique<TBatchWorker>(*batchLink_, *batchLink_, *jobs_, *ReadyFiles,
                                             *MainParameters);
+    // The cancel reaches the running tool at once, also one that prints nothing.
+    transcoder_->ProcessByFfmpeg->StopDescriptor = batch_->ToolStopDescriptor();
 }
 
 void TForm1::DestroyBatchWorker() {
     // The worker may wait for the GUI thread to read a control, so keep serving it meanwhile.
     batch_->StopAndWait([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); });
     batch_->EndStoppedTools();
+    transcoder_->ProcessByFfmpeg->StopDescriptor = -1;
     batch_.reset();
     batchLink_.reset();
     jobs_.reset();

@@ -15,9 +15,14 @@ namespace {
 constexpr std::array<int, 3> TerminationSignals = {SIGTERM, SIGINT, SIGHUP};
 
 std::atomic<int> SignalPipeWriteEnd{-1};
+std::atomic<int> SignalPipeReadEnd{-1};
+std::atomic<bool> Signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the handler may touch only lock-free atomics");
 
 extern "C" void WriteSignalToPipe(int signal) {
     const int savedErrno = errno;
+    Signalled = true;
     const unsigned char number = static_cast<unsigned char>(signal);
     // A full pipe already holds a wake-up, so a lost byte loses nothing.
     [[maybe_unused]] const ssize_t written = ::write(SignalPipeWriteEnd, &number, 1);
@@ -32,7 +37,9 @@ TTerminationSignals::TTerminationSignals(std::function<void()> onSignal)
         pipe_ = {-1, -1};
         return;
     }
+    Signalled = false;
     SignalPipeWriteEnd = pipe_[1];
+    SignalPipeReadEnd = pipe_[0];
     notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TTerminationSignals::Drain);
     for (size_t i = 0; i < TerminationSignals.size(); ++i) {
@@ -55,6 +62,7 @@ TTerminationSignals::~TTerminationSignals() {
         }
     }
     SignalPipeWriteEnd = -1;
+    SignalPipeReadEnd = -1;
     for (int& end : pipe_) {
         if (end >= 0) {
             ::close(end);
@@ -72,6 +80,14 @@ void TTerminationSignals::Drain() {
     if (received && onSignal_) {
         onSignal_();
     }
+}
+
+bool TerminationSignalled() {
+    return Signalled;
+}
+
+int TerminationSignalDescriptor() {
+    return SignalPipeReadEnd;
 }
 
 void TerminateOnSignal() {

@@ -30,6 +30,13 @@ private:
     std::array<bool, 3> installed_{};
 };
 
+// Whether such a signal has come since the handlers were installed; any thread may ask.
+bool TerminationSignalled();
+// A descriptor that is readable from a signal's arrival until the message loop has taken it; -1
+// without the handlers. A wait of the GUI thread, which keeps the loop from running, watches it
+// beside its child (after TerminationSignalled, for a signal that the loop took before).
+int TerminationSignalDescriptor();
+
 // What the program does on such a signal: the main window stops its batch and the program ends
 // as a termination without closing; before the main window exists, the program just ends.
 void TerminateOnSignal();

@@ -47,8 +47,19 @@ std::error_code TProcessByFfmpeg::runChild(const std::vector<std::string>& argv)
 
     std::string pending;
     bool killed = false;
+    bool watching = StopDescriptor >= 0;
     char buffer[ChunkSize];
     for (;;) {
+        if (watching && !child.AwaitOutput(StopDescriptor)) {
+            if (stop(child)) {
+                ExitCode = 0;
+                return {};
+            }
+            // Only the child itself was killed; the output is read to its end as after the flag.
+            killed = true;
+            watching = false;
+            continue;
+        }
         const auto [n, readError] = child.Read(buffer, sizeof buffer);
         if (readError)
             return readError; // the child is left to run; it is reaped when it ends
@@ -82,12 +93,15 @@ void TProcessByFfmpeg::deliver(const char* bytes, size_t size, std::string& pend
 }
 
 // SIGINT lets the tool finish its output file; SIGTERM ends the interpreter so that no later
-// command of the script starts. A command that the interpreter was just starting can miss the
-// first SIGINT, so the group gets it once more when the interpreter has ended.
+// command of the script starts. The group gets SIGINT once only: ffmpeg takes a second one as
+// a request to break off its output, and then fails to write the end of the file. Whatever
+// still runs in the group after the grace (a tool blocked opening a source that never answers,
+// or a command that the interpreter was just starting and that missed the SIGINT) is killed,
+// so nothing of the run is left behind.
 bool TProcessByFfmpeg::stop(Process& child) {
     if (!child.SignalGroup(SIGINT)) {
         child.Signal(SIGTERM);
-        child.ReapInBackground(SIGINT);
+        child.ReapInBackground(0, StopGrace);
         return true;
     }
     child.Signal(SIGKILL);

@@ -3,6 +3,7 @@
 #include "engine/ProcessByFfmpegCallback.h"
 #include "platform/Hresult.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -28,6 +29,14 @@ public:
     bool StopFlag = false;
     double Duration = 0.0;
     bool ParseProgress = false;
+    // A descriptor that becomes readable when the run is to stop, set by the owner; -1 for none.
+    // The runner watches it beside the child's output, so it stops a child that prints nothing
+    // as the stop flag stops one that reports progress.
+    int StopDescriptor = -1;
+
+    // How long a stopped child's group may take to end (the tool to finish its output file)
+    // before whatever still runs in it is killed.
+    static constexpr std::chrono::seconds StopGrace{5};
 
 private:
     std::error_code runChild(const std::vector<std::string>& argv);

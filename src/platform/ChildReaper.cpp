@@ -1,5 +1,7 @@
 #include "platform/ChildReaper.h"
 
+#include "platform/ProcessGroups.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -28,26 +30,62 @@ int watchChild(pid_t pid) {
 #endif
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Abandoned {
     pid_t pid;
     int groupSignal;
     int watch;
+    int heldOutput = -1;
+    bool ended = false;
+    // Whether the group is still to be killed at killAt.
+    bool killPending = false;
+    Clock::time_point killAt{};
 };
 
-// True when the child has ended and is reaped now, or when it is no child to reap any more.
-bool reapIfEnded(const Abandoned& child) {
+// Notes the child's end without reaping it, and sends the group signal once at that end.
+void noteEnd(Abandoned& child) {
     siginfo_t info{};
     int rc;
     while ((rc = ::waitid(P_PID, static_cast<id_t>(child.pid), &info,
                           WEXITED | WNOHANG | WNOWAIT)) < 0 &&
            errno == EINTR) {
     }
-    if (rc < 0)
-        return true;
-    if (info.si_pid != child.pid)
+    // No child to wait for any more counts as ended: there is nothing left to reap, and its id
+    // no longer holds its group, so that group is not ours to kill.
+    if (rc < 0) {
+        child.ended = true;
+        child.killPending = false;
+    } else if (info.si_pid == child.pid) {
+        child.ended = true;
+        if (child.groupSignal != 0)
+            ::kill(-child.pid, child.groupSignal);
+    }
+}
+
+bool groupRuns(pid_t group) noexcept {
+    try {
+        return AnyGroupAlive({group});
+    } catch (...) {
+        return true; // looked at again at the next sweep
+    }
+}
+
+// True when the child has ended and is reaped now, or when it is no child to reap any more.
+bool settle(Abandoned& child, Clock::time_point now) {
+    if (!child.ended)
+        noteEnd(child);
+    if (child.killPending) {
+        if (now >= child.killAt) {
+            // The unreaped child keeps its id from naming another group meanwhile.
+            ::kill(-child.pid, SIGKILL);
+            child.killPending = false;
+        } else if (!child.ended || groupRuns(child.pid)) {
+            return false;
+        }
+    }
+    if (!child.ended)
         return false;
-    if (child.groupSignal != 0)
-        ::kill(-child.pid, child.groupSignal);
     int status = 0;
     while (::waitpid(child.pid, &status, WNOHANG) < 0 && errno == EINTR) {
     }
@@ -62,14 +100,21 @@ public:
                          &Reaper::afterForkInChild);
     }
 
-    void add(pid_t pid, int groupSignal) noexcept {
+    void add(pid_t pid, int groupSignal, std::chrono::milliseconds killGroupAfter,
+             int heldOutput) noexcept {
         const std::lock_guard<std::mutex> lock(mutex_);
-        const Abandoned child{pid, groupSignal, watchChild(pid)};
+        Abandoned child{pid, groupSignal, watchChild(pid)};
+        child.heldOutput = heldOutput;
+        if (killGroupAfter.count() > 0) {
+            child.killPending = true;
+            child.killAt = Clock::now() + killGroupAfter;
+        }
         try {
             children_.push_back(child);
         } catch (...) {
             // No room to remember it: reap it now if it has ended, else leave it to the system.
-            reapIfEnded(child);
+            child.killPending = false;
+            settle(child, Clock::now());
             closeWatch(child);
             return;
         }
@@ -114,8 +159,9 @@ private:
         }
     }
 
-    // The descriptors to wait on, and whether some child has none, so that a timed look is
-    // needed.
+    // The descriptors to wait on, and whether some child needs a timed look: one without a
+    // descriptor, or one whose group is to be killed when its time has come. An ended child's
+    // descriptor stays readable, so it is not waited on again.
     bool watchList(std::vector<pollfd>& fds) {
         const std::lock_guard<std::mutex> lock(mutex_);
         fds.clear();
@@ -123,6 +169,10 @@ private:
         if (wakeRead_ >= 0)
             fds.push_back({wakeRead_, POLLIN, 0});
         for (const Abandoned& child : children_) {
+            if (child.killPending)
+                unwatched = true;
+            if (child.ended)
+                continue;
             if (child.watch >= 0)
                 fds.push_back({child.watch, POLLIN, 0});
             else
@@ -155,8 +205,9 @@ private:
 
     // Called with the lock held.
     void sweep() {
+        const Clock::time_point now = Clock::now();
         for (size_t i = 0; i < children_.size();) {
-            if (reapIfEnded(children_[i])) {
+            if (settle(children_[i], now)) {
                 closeWatch(children_[i]);
                 children_[i] = children_.back();
                 children_.pop_back();
@@ -169,6 +220,8 @@ private:
     static void closeWatch(const Abandoned& child) {
         if (child.watch >= 0)
             ::close(child.watch);
+        if (child.heldOutput >= 0)
+            ::close(child.heldOutput);
     }
 
     std::mutex mutex_;
@@ -213,7 +266,10 @@ void Reaper::afterForkInChild() {
 
 } // namespace
 
-void ReapWhenEnded(pid_t pid, int groupSignal) noexcept {
+void ReapWhenEnded(pid_t pid, int groupSignal, std::chrono::milliseconds killGroupAfter,
+                   int heldOutput) noexcept {
     if (pid > 0)
-        reaper().add(pid, groupSignal);
+        reaper().add(pid, groupSignal, killGroupAfter, heldOutput);
+    else if (heldOutput >= 0)
+        ::close(heldOutput);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,9 @@ public:
     // Blocking read of the child's output: the byte count, 0 at the end of the output.
     // Interrupted reads are retried.
     std::pair<size_t, std::error_code> Read(char* buffer, size_t size);
+    // Waits until the child's output can be read (data, its end or an error) or the watched
+    // descriptor becomes readable; false in the second case, which wins when both are ready.
+    bool AwaitOutput(int watched);
 
     std::error_code SignalGroup(int signal);
     std::error_code Signal(int signal);
@@ -41,11 +45,13 @@ public:
 
     // Gives up the child: it is reaped in the background whenever it ends; the pipes close.
     // A non-zero groupSignal goes to the child's process group once the child has ended and
-    // before it is reaped, while its id still names the group.
-    void ReapInBackground(int groupSignal = 0) noexcept;
+    // before it is reaped, while its id still names the group. A non-zero killGroupAfter gives
+    // the group that long to end, and then SIGKILL (ChildReaper.h).
+    void ReapInBackground(int groupSignal = 0,
+                          std::chrono::milliseconds killGroupAfter = {}) noexcept;
 
 private:
-    void release(int groupSignal = 0) noexcept;
+    void release(int groupSignal = 0, std::chrono::milliseconds killGroupAfter = {}) noexcept;
 
     pid_t pid_ = -1;
     int output_ = -1;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,11 +155,15 @@ Process::~Process() {
     release();
 }
 
-void Process::release(int groupSignal) noexcept {
+void Process::release(int groupSignal, std::chrono::milliseconds killGroupAfter) noexcept {
+    // A group given time to end keeps its output pipe until then (ChildReaper.h).
+    int heldOutput = -1;
+    if (pid_ > 0 && killGroupAfter.count() > 0)
+        heldOutput = std::exchange(output_, -1);
     closeFd(output_);
     closeFd(input_);
     if (pid_ > 0)
-        ReapWhenEnded(pid_, groupSignal);
+        ReapWhenEnded(pid_, groupSignal, killGroupAfter, heldOutput);
     pid_ = -1;
 }
 
@@ -169,6 +174,17 @@ std::pair<size_t, std::error_code> Process::Read(char* buffer, size_t size) {
             return {static_cast<size_t>(n), std::error_code()};
         if (errno != EINTR)
             return {0, LastSystemError()};
+    }
+}
+
+bool Process::AwaitOutput(int watched) {
+    pollfd fds[2] = {{output_, POLLIN, 0}, {watched, POLLIN, 0}};
+    for (;;) {
+        const int n = ::poll(fds, 2, -1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A failing poll leaves the answer to the read that follows.
+        return n < 0 || (fds[1].revents & POLLIN) == 0;
     }
 }
 
@@ -202,6 +218,6 @@ std::pair<std::uint32_t, std::error_code> Process::Wait() {
     return {0, SystemError(ECHILD)};
 }
 
-void Process::ReapInBackground(int groupSignal) noexcept {
-    release(groupSignal);
+void Process::ReapInBackground(int groupSignal, std::chrono::milliseconds killGroupAfter) noexcept {
+    release(groupSignal, killGroupAfter);
 }

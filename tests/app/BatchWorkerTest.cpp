@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
@@ -457,6 +459,32 @@ INSTANTIATE_TEST_SUITE_P(
                    .Messages = {"folders 0..-1", "done"},
                    .ExitCode = 1}),
     [](const testing::TestParamInfo<TBatchCase>& info) { return info.param.Name; });
+
+// A cancel clicked between the start and the worker's first step holds: only the click that
+// starts a batch forgets a cancel.
+TEST(BatchWorkerCancel, ACancelBeforeTheFirstStepRunsNoJob) {
+    FillTestTexts();
+    DeclareMainParameters();
+    const TBatchCase c{.Name = "Early", .Rows = {{true, 0, "Movie"}}, .Sources = {"/in/a.mov"}};
+    testsupport::TempDir dir;
+    TReadyFiles ready;
+    TFakeWindow window(c);
+    TFakeTranscoder transcoder(c, dir);
+    TBatchWorker batch(window, window, transcoder, ready, *MainParameters);
+    transcoder.Batch = &batch;
+    batch.ClearStopRequest();
+    batch.RequestStop();
+    ASSERT_TRUE(batch.Start());
+    ASSERT_TRUE(window.WaitForDone());
+    batch.Join();
+    EXPECT_TRUE(transcoder.Jobs.empty());
+    EXPECT_TRUE(batch.StopRequested());
+    // The job runner's wait sees the cancel until the next start clears it.
+    pollfd watched{batch.ToolStopDescriptor(), POLLIN, 0};
+    EXPECT_EQ(::poll(&watched, 1, 0), 1);
+    batch.ClearStopRequest();
+    EXPECT_EQ(::poll(&watched, 1, 0), 0);
+}
 
 // Each job's log: a header between two rules, the tool's output with its line ends made LF
 // and what it held back flushed at the job's end, then an empty line.

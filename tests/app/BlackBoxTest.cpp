@@ -330,6 +330,8 @@ struct TSignalCase {
     int signal;
     bool exitAfter;
     int exitCode;
+    // The source is deleted while its job runs.
+    bool deleteSource = false;
 };
 
 void PrintTo(const TSignalCase& c, std::ostream* out) {
@@ -379,6 +381,9 @@ TEST_P(SignalTest, StopsTheRunningJobAndEndsWithoutSaving) {
     }
     ASSERT_GT(group, 0);
     ASSERT_TRUE(written());
+    if (c.deleteSource) {
+        fs::remove(clip);
+    }
 
     ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.signal), 0);
     ASSERT_TRUE(program->waitForFinished(20000)) << "the program did not end";
@@ -398,8 +403,40 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, SignalTest,
     ::testing::Values(TSignalCase{"TermEndsACommandLineBatchAsCancelled", SIGTERM, true, 1},
                       TSignalCase{"Interrupt", SIGINT, false, 0},
-                      TSignalCase{"HangUp", SIGHUP, false, 0}),
+                      TSignalCase{"HangUp", SIGHUP, false, 0},
+                      TSignalCase{"TermAfterTheSourceWasDeleted", SIGTERM, true, 1, true}),
     [](const ::testing::TestParamInfo<TSignalCase>& info) { return std::string(info.param.name); });
+
+// Started as nohup starts it, with SIGHUP ignored: a hang-up during the batch changes nothing.
+TEST(Program, AHangUpIgnoredAtTheStartLeavesTheBatchAlone) {
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("test.xml", SlowProfiles);
+    const fs::path out = bundle.Work() / "out";
+    fs::create_directories(out);
+    const fs::path clip = testsupport::MakeClip(bundle.Work() / "clip.mp4", 2);
+    // The ignored disposition is inherited by the program, as from nohup.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(::sigaction(SIGHUP, &ignore, &previous), 0);
+    const auto program = bundle.Start({"-l", "en", "-p", R"({"Selected":["Slow"]})", "-o",
+                                       out.string(), "-r", "-x", clip.string()});
+    const bool started = program->waitForStarted(10000);
+    ::sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 1500 && !fs::exists(out / "clip.group"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(fs::exists(out / "clip.group"));
+    ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), SIGHUP), 0);
+    ASSERT_TRUE(program->waitForFinished(60000)) << "the batch did not end";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_TRUE(fs::exists(out / "clip.after")) << "the script was stopped";
+    EXPECT_GT(fs::file_size(out / "clip.slow.mkv"), 0u);
+}
 
 // A private session bus with the fake file manager on it, for one test.
 class FakeDesktop {

@@ -13,9 +13,11 @@
 #include "app/KorvexUnit4.h"
 #include "app/ProductInfo.h"
 #include "app/ReadyFiles.h"
+#include "app/SignalTermination.h"
 #include "appstrings/Appstrings.h"
 #include "localisation/Saveloadstrings.h"
 #include "platform/Paths.h"
+#include "platform/ProcessGroups.h"
 #include "settings/Parameters.h"
 #include "ui/Dialogs.h"
 #include "ui/Messages.h"
@@ -35,8 +37,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -73,6 +81,56 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl& url) { urls << url; }
+};
+
+// Sends the program SIGTERM as soon as a child of its own runs, as a logout would while the
+// window waits for the information tool; the child's group is kept for the test.
+class TSignalWhenAChildRuns {
+public:
+    TSignalWhenAChildRuns()
+        : thread_([this] {
+              for (int i = 0; i < 2000 && group_ <= 0; ++i) {
+                  const std::vector<pid_t> groups = ChildProcessGroups();
+                  if (!groups.empty()) {
+                      group_ = groups.front();
+                  } else {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                  }
+              }
+              ::kill(::getpid(), SIGTERM);
+          }) {}
+    ~TSignalWhenAChildRuns() { Join(); }
+    pid_t Join() {
+        if (thread_.joinable())
+            thread_.join();
+        return group_;
+    }
+
+private:
+    pid_t group_ = 0;
+    std::thread thread_;
+};
+
+bool GroupRuns(pid_t group) {
+    return ::kill(-group, 0) == 0;
+}
+
+// A terminal whose other side never writes: reading its device blocks for good.
+class TSilentTerminal {
+public:
+    TSilentTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
+            device_ = ::ptsname(master_);
+    }
+    ~TSilentTerminal() {
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    const std::string& Device() const { return device_; }
+
+private:
+    int master_;
+    std::string device_;
 };
 
 const std::string DefaultPlayCommand = R"("{TP}/ffmpeg/bin/ffplay" -hide_banner -i "{I}")";
@@ -306,6 +364,80 @@ private slots:
         QVERIFY(lines.value(2).startsWith(rule + QStringLiteral("Input #0")));
         QTRY_VERIFY(!log.isHidden());
         Form2 = nullptr;
+        Form1 = nullptr;
+    }
+
+    // A source that never answers holds the information tool; a termination signal must still
+    // end the wait, stop the tool's group (killed after the grace: ffprobe cannot act on the
+    // stop while it opens such a source) and show nothing.
+    void aSignalEndsTheWaitForTheInformationTool_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::newRow("device") << QStringLiteral("device");
+    }
+
+    void aSignalEndsTheWaitForTheInformationTool() {
+        QFETCH(QString, kind);
+        const TTerminationSignals handlers([] {});
+        TSilentTerminal terminal;
+        std::string source = (work_.path() / "never answers.mp4").string();
+        if (kind == QStringLiteral("fifo")) {
+            fs::remove(source);
+            QCOMPARE(::mkfifo(source.c_str(), 0600), 0);
+        } else {
+            QVERIFY(!terminal.Device().empty());
+            source = terminal.Device();
+        }
+        TForm1 form;
+        Form1 = &form;
+        TDropFiles drop{{Q(source)}};
+        SendMessage(&form, PackDropFiles(&drop));
+        TSignalWhenAChildRuns signaller;
+        form.ActionInfo->trigger();
+        const pid_t group = signaller.Join();
+        QVERIFY(group > 0);
+        QVERIFY(TerminationSignalled());
+        QVERIFY(Viewers().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!GroupRuns(group), 15000);
+        Form1 = nullptr;
+    }
+
+    // Information over a long selection with a tool that never answers: after the signal no
+    // further tool is started.
+    void aSignalEndsTheInformationOverASelection() {
+        const fs::path dir = work_.path() / "silent";
+        fs::create_directories(dir);
+        QStringList sources;
+        for (int i = 0; i < 200; ++i) {
+            sources << Q(
+                work_.write("silent/result " + std::to_string(1000 + i) + ".mp4", "x").string());
+        }
+        const fs::path fifo = dir / "never answers";
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        const fs::path calls = dir / "calls";
+        const fs::path tool = dir / "info.sh";
+        std::ofstream(tool) << "#!/bin/sh\necho \"$1\" >> '" << calls.string() << "'\nexec cat '"
+                            << fifo.string() << "'\n";
+        fs::permissions(tool, fs::perms::owner_all);
+        SetDataValue(InfoCommandID, "\"" + tool.string() + "\" \"{I}\"");
+        MainParameters->SetValue(ReadyFilesListID, S(ReadyFilesListText(sources)));
+        const TTerminationSignals handlers([] {});
+        TForm1 form;
+        Form1 = &form;
+        QCOMPARE(form.ListBoxResults->count(), 200);
+        form.ListBoxResults->selectAll();
+        TSignalWhenAChildRuns signaller;
+        form.ActionInfoRes->trigger();
+        const pid_t group = signaller.Join();
+        QVERIFY(group > 0);
+        std::ifstream in(calls);
+        int started = 0;
+        for (std::string line; std::getline(in, line);)
+            ++started;
+        // The tool that ran when the signal came may have been stopped before it said so.
+        QVERIFY(started <= 1);
+        QVERIFY(Viewers().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!GroupRuns(group), 15000);
         Form1 = nullptr;
     }
 

@@ -26,10 +26,15 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -54,6 +59,11 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
       <Title Lang="EN">Second</Title>
       <Script><![CDATA[true]]></Script>
       <ResultFileName>{OP}/{IN}.second</ResultFileName>
+    </Profile>
+    <Profile>
+      <Title Lang="EN">Blocks</Title>
+      <Script><![CDATA[echo $$ > "{OP}/{IN}.group"; ffmpeg -hide_banner -nostdin -i "{I}" -f null -]]></Script>
+      <ResultFileName>{OP}/{IN}.blocks</ResultFileName>
     </Profile>
     <Profile>
       <Title Lang="EN">Sleeps</Title>
@@ -84,6 +94,36 @@ void EveryTurn(std::function<bool()> step) {
         }
     });
     timer->start(20);
+}
+
+// Whether a process named `name` runs in the group.
+bool RunsInGroup(pid_t group, const std::string& name) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat)) {
+            continue;
+        }
+        const size_t open = stat.find('(');
+        const size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        long parent = 0;
+        long pgrp = 0;
+        if (fields >> state >> parent >> pgrp && pgrp == group && state != 'Z' &&
+            stat.substr(open + 1, close - open - 1) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The inputs are enabled exactly while no batch runs.
+bool Idle(const TForm1& window) {
+    return window.ListBox1->isEnabled();
 }
 
 void Drop(QObject* window, const QStringList& files) {
@@ -213,6 +253,85 @@ private slots:
         QVERIFY(group > 0);
         // Nothing of the job runs any more; its ended interpreter may wait a moment to be reaped.
         QTRY_VERIFY(::kill(-group, 0) != 0);
+    }
+
+    // A source that never answers (a FIFO nobody writes): ffmpeg prints nothing and cannot act
+    // on SIGINT while it opens it. The cancel still ends the job at once, and the tool is killed
+    // after the grace.
+    void aCancelStopsAToolThatNeverHearsFromItsSource() {
+        testsupport::TempDir work;
+        const fs::path fifo = work.path() / "never answers.mp4";
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        bool cancelled = false;
+        bool idleAgain = false;
+        bool gaveUp = false;
+        std::chrono::steady_clock::time_point cancelledAt;
+        EveryTurn([&] {
+            if (Form1 == nullptr) {
+                return false;
+            }
+            if (!cancelled) {
+                pid_t group = 0;
+                std::ifstream(work.path() / "never answers.group") >> group;
+                if (group <= 0 || !RunsInGroup(group, "ffmpeg")) {
+                    return false;
+                }
+                Form1->ButtonProcess->click();
+                cancelled = true;
+                cancelledAt = std::chrono::steady_clock::now();
+                return false;
+            }
+            if (!Idle(*Form1) && !gaveUp &&
+                std::chrono::steady_clock::now() - cancelledAt > std::chrono::seconds(20)) {
+                // The cancel did not reach the tool: a writer that closes at once ends it.
+                gaveUp = true;
+                ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+            }
+            if (!Idle(*Form1)) {
+                return false;
+            }
+            idleAgain = !gaveUp;
+            Form1->close();
+            return true;
+        });
+        RunProgram(*qApp, {"-l", "en", "-p", R"({"Selected":["Blocks"]})", "-o", work.str(), "-r",
+                           fifo.string()});
+        QVERIFY(idleAgain);
+        pid_t group = 0;
+        std::ifstream(work.path() / "never answers.group") >> group;
+        QVERIFY(group > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(-group, 0) != 0, 15000);
+        QVERIFY(!fs::exists(work.path() / "never answers.blocks"));
+    }
+
+    // The worker's first step waits for the GUI thread, so a cancel in the same turn as the
+    // start comes before it: no job may run.
+    void aCancelRightAfterTheStartRunsNoJob() {
+        testsupport::TempDir work;
+        const std::string source = work.write("clip.mp4", "x").string();
+        bool clicked = false;
+        bool idleAgain = false;
+        EveryTurn([&] {
+            if (Form1 == nullptr || !Form1->isVisible()) {
+                return false;
+            }
+            if (!clicked) {
+                Form1->ButtonProcess->click();
+                Form1->ButtonProcess->click();
+                clicked = true;
+                return false;
+            }
+            if (!Idle(*Form1)) {
+                return false;
+            }
+            idleAgain = true;
+            Form1->close();
+            return true;
+        });
+        RunProgram(*qApp,
+                   {"-l", "en", "-p", R"({"Selected":["Sleeps"]})", "-o", work.str(), source});
+        QVERIFY(idleAgain);
+        QVERIFY(!fs::exists(work.path() / "clip.group"));
     }
 
     void theStartButtonNeedsSourcesAndTickedProfiles() {

@@ -1,11 +1,13 @@
 #include "engine/ProcessByFfmpeg.h"
 #include "ProcessWatch.h"
 #include "TempDir.h"
+#include "platform/StopRequest.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -248,7 +250,12 @@ TEST_F(ProcessByFfmpegRunTest, StopEndsTheGroupAtOnceAndSkipsLaterCommands) {
     EXPECT_EQ(runner.ExitCode, 0u);
     const std::string out = recorder.output();
     const pid_t group = std::stoi(out.substr(out.find("group ") + 6));
-    EXPECT_TRUE(testsupport::GroupEnds(group));
+    // The sleep that the interpreter was just starting may miss the SIGINT; it is killed after
+    // the grace.
+    bool ended = false;
+    for (int i = 0; i < 4 && !ended; ++i)
+        ended = testsupport::GroupEnds(group);
+    EXPECT_TRUE(ended);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(std::filesystem::exists(marker));
     // The next run starts with a cleared flag.
@@ -256,6 +263,69 @@ TEST_F(ProcessByFfmpegRunTest, StopEndsTheGroupAtOnceAndSkipsLaterCommands) {
     EXPECT_EQ(sh("printf 'time=1.00\\n'; exit 4", true), S_OK);
     EXPECT_EQ(runner.ExitCode, 4u);
 }
+
+// The group id the child's script wrote into the file, once it is there.
+pid_t waitForGroupFile(const std::string& file) {
+    pid_t group = 0;
+    for (int i = 0; i < 1000 && group <= 0; ++i) {
+        std::ifstream(file) >> group;
+        if (group <= 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return group;
+}
+
+struct TSilentStopCase {
+    const char* name;
+    // Run after the group id is written; the tool prints nothing meanwhile.
+    const char* tail;
+    // Whether the group is left to be killed after the grace.
+    bool ignoresTheStop;
+};
+
+void PrintTo(const TSilentStopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SilentStopTest : public ::testing::TestWithParam<TSilentStopCase> {};
+
+// A tool that never prints (a source that never answers) is stopped by the stop descriptor at
+// once, and one that cannot act on the stop is killed after the grace.
+TEST_P(SilentStopTest, TheStopDescriptorEndsTheGroupOfAChildThatPrintsNothing) {
+    testsupport::TempDir dir;
+    const std::string groupFile = dir.str() + "/group";
+    const std::string marker = dir.str() + "/later";
+    StopRequest stop;
+    TProcessByFfmpeg runner;
+    runner.StopDescriptor = stop.Descriptor();
+    pid_t group = 0;
+    std::thread stopper([&] {
+        group = waitForGroupFile(groupFile);
+        stop.Set();
+    });
+    const HRESULT hr = runner.Run({"/bin/sh", "-c",
+                                   std::string(GetParam().tail) + "; echo $$ > '" + groupFile +
+                                       "'; sleep 30; touch '" + marker + "'"},
+                                  true);
+    stopper.join();
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(runner.ExitCode, 0u);
+    ASSERT_GT(group, 0);
+    if (GetParam().ignoresTheStop) {
+        // Still running within the grace, gone after it.
+        EXPECT_GT(testsupport::LiveProcessesInGroup(group), 0);
+        std::this_thread::sleep_for(TProcessByFfmpeg::StopGrace);
+    }
+    EXPECT_TRUE(testsupport::GroupEnds(group));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, SilentStopTest,
+    ::testing::Values(TSilentStopCase{"EndsOnTheStop", "true", false},
+                      // Ignored signals are inherited, so the sleep ignores them too.
+                      TSilentStopCase{"IgnoresTheStop", "trap '' INT TERM", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProcessByFfmpegRunTest, WithoutCallbackTheRunStillParses) {
     runner.CallBack = nullptr;

@@ -141,13 +141,12 @@ private slots:
         QVERIFY(LoadLanguageFile("AA"));
         Form1->ButtonProcess->click();
         QVERIFY(!Form1->ListBox1->isEnabled());
-        // The first job runs: the cancel is seen before the next one.
+        // The first job runs: the cancel stops it and is seen before the next one.
         QTRY_VERIFY(Form2->Memo1->toPlainText().contains(QStringLiteral("A 4")));
         QVERIFY(LoadLanguageFile("BB"));
         QVERIFY(Form1->ButtonProcess->text() != Q(Appstrings.Strings(TAppText::CancelCaption)));
         Form1->ButtonProcess->click();
         QTRY_VERIFY_WITH_TIMEOUT(Form1->ListBox1->isEnabled(), 30000);
-        QVERIFY(fs::exists(work.path() / "source0.slow"));
         QVERIFY(!fs::exists(work.path() / "source1.slow"));
         QVERIFY(!fs::exists(work.path() / "source2.slow"));
     }

@@ -8,7 +8,6 @@
 #include "app/PowerManagement.h"
 #include "app/ReadyFiles.h"
 #include "app/Termination.h"
-#include "app/WindowPlacement.h"
 #include "appstrings/Appstrings.h"
 #include "engine/ProfileFolder.h"
 #include "engine/Transcoder.h"
@@ -21,6 +20,7 @@
 #include "ui/QtText.h"
 #include "ui/SectionLock.h"
 #include "ui/Taskbar.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -5,9 +5,9 @@
 
 #include "app/KorvexUnit2.h"
 #include "app/OpenDialog.h"
-#include "app/WindowPlacement.h"
 #include "appstrings/Appstrings.h"
 #include "ui/QtText.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>

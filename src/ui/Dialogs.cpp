@@ -1,14 +1,71 @@
 #include "ui/Dialogs.h"
 
+#include "ui/Application.h"
+#include "ui/WindowPlacement.h"
+
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMetaObject>
+#include <QPushButton>
+#include <QWindow>
 
 namespace {
 
 TNextAnswer*& currentAnswer() {
     static TNextAnswer* answer = nullptr;
     return answer;
+}
+
+// A box stands over its window, or over the main form when it has none. Qt would centre it on
+// where the window's client area was when the box was made, which is the screen's corner while
+// the window manager has not yet placed a window that was just shown.
+class TPlacedMessageBox : public QMessageBox {
+public:
+    TPlacedMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                      const QString& text)
+        : QMessageBox(icon, title, text, QMessageBox::NoButton, parent),
+          over_(parent != nullptr ? parent->window() : Application::Components(0)) {}
+
+protected:
+    // Placed once its size is final, just before it goes on the screen, with the frame of its
+    // window standing in for its own; placed again on the screen, where its own frame is known
+    // (a dialog's frame may lack the sizing border of the window's).
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        PlaceOver(this, over_);
+        if (QWindow* handle = windowHandle()) {
+            handle->installEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == windowHandle() && event->type() == QEvent::Expose &&
+            windowHandle()->isExposed()) {
+            windowHandle()->removeEventFilter(this);
+            PlaceOver(this, over_);
+        }
+        return QMessageBox::eventFilter(watched, event);
+    }
+
+private:
+    const QWidget* over_;
+};
+
+// The buttons in their standard order, the first accepting one the default, as
+// QMessageBox's static functions give them.
+void addButtons(QMessageBox& box, QMessageBox::StandardButtons buttons) {
+    const auto* buttonBox = box.findChild<QDialogButtonBox*>();
+    for (uint mask = QMessageBox::FirstButton; mask <= QMessageBox::LastButton; mask <<= 1) {
+        if ((buttons & mask) == 0) {
+            continue;
+        }
+        QPushButton* button = box.addButton(static_cast<QMessageBox::StandardButton>(mask));
+        if (box.defaultButton() == nullptr && buttonBox != nullptr &&
+            buttonBox->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            box.setDefaultButton(button);
+        }
+    }
 }
 
 } // namespace
@@ -42,16 +99,15 @@ QMessageBox::StandardButton MessageBox(QWidget* parent, QMessageBox::Icon icon,
         answer->Ask(title, text, buttons);
         return answer->Button;
     }
-    switch (icon) {
-    case QMessageBox::Critical:
-        return QMessageBox::critical(parent, title, text, buttons);
-    case QMessageBox::Warning:
-        return QMessageBox::warning(parent, title, text, buttons);
-    case QMessageBox::Question:
-        return QMessageBox::question(parent, title, text, buttons);
-    default:
-        return QMessageBox::information(parent, title, text, buttons);
+    const bool known = icon == QMessageBox::Critical || icon == QMessageBox::Warning ||
+                       icon == QMessageBox::Question;
+    TPlacedMessageBox box(parent, known ? icon : QMessageBox::Information, title, text);
+    addButtons(box, buttons);
+    WaitUntilPlaced(parent != nullptr ? parent->window() : Application::Components(0));
+    if (box.exec() == -1) {
+        return QMessageBox::Cancel;
     }
+    return box.standardButton(box.clickedButton());
 }
 
 QString ExistingDirectory(QWidget* parent, const QString& title, const QString& folder) {
@@ -59,6 +115,8 @@ QString ExistingDirectory(QWidget* parent, const QString& title, const QString& 
         answer->Ask(title, folder);
         return answer->Files.value(0);
     }
+    // Qt centres the dialog on its window, which must have its place by then.
+    WaitUntilPlaced(parent != nullptr ? parent->window() : nullptr);
     return QFileDialog::getExistingDirectory(parent, title, folder);
 }
 
@@ -69,6 +127,7 @@ std::optional<QStringList> ChooseFiles(QFileDialog& dialog) {
             return std::nullopt;
         return answer->Files;
     }
+    WaitUntilPlaced(dialog.parentWidget() != nullptr ? dialog.parentWidget()->window() : nullptr);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFiles();

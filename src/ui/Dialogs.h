@@ -18,7 +18,8 @@ class QWidget;
 namespace Dialogs {
 
 // A message box as QMessageBox's static function for the icon (Information, Question, Warning
-// or Critical) shows it; the button chosen.
+// or Critical) shows it, centred on the parent's window (without a parent, on the main form's),
+// also when that window has just been shown and is not yet on the screen; the button chosen.
 QMessageBox::StandardButton MessageBox(QWidget* parent, QMessageBox::Icon icon,
                                        const QString& title, const QString& text,
                                        QMessageBox::StandardButtons buttons);

@@ -448,6 +448,52 @@ private slots:
         QCOMPARE(after[3], before[3]);
     }
 
+    // Inside the middle panel only the profile list grows: the output folder's row, the start
+    // button and the two bars keep the heights they have at the design size and stay right
+    // below the list, however tall the window becomes.
+    void aGrowingWindowGivesTheHeightToTheProfileList_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+    void aGrowingWindowGivesTheHeightToTheProfileList() {
+        QFETCH(QSize, size);
+        testsupport::PrepareStartUpState();
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Each control's place measured from the list's bottom edge, and its size.
+        const auto belowTheList = [&] {
+            const int listBottom = form.ListViewPresets->geometry().bottom();
+            QList<QRect> rects;
+            for (const QWidget* control : std::initializer_list<const QWidget*>{
+                     form.CheckBoxResultFolder, form.Edit1, form.ButtonProcess, form.ProgressBar1,
+                     form.ProgressbarTotal}) {
+                const QPoint place = control->mapTo(form.PanelMiddle, QPoint(0, 0));
+                rects << QRect(QPoint(0, place.y() - listBottom), control->size());
+            }
+            return rects;
+        };
+        // Below the list to the panel's bottom edge: the band that must not grow.
+        const auto band = [&] {
+            return form.PanelMiddle->height() - form.ListViewPresets->geometry().bottom();
+        };
+        QTest::qWait(50);
+        const QList<QRect> designed = belowTheList();
+        const int designedBand = band();
+        const int listHeight = form.ListViewPresets->height();
+        form.resize(size);
+        QTRY_COMPARE(form.size(), size);
+        QTest::qWait(50);
+        QVERIFY(form.ListViewPresets->height() > listHeight);
+        QCOMPARE(band(), designedBand);
+        const QList<QRect> grown = belowTheList();
+        for (int i = 0; i < designed.size(); ++i) {
+            QCOMPARE(grown[i].top(), designed[i].top());
+            QCOMPARE(grown[i].height(), designed[i].height());
+        }
+    }
+
     void rowsAreMovedAndRemovedByDragging() {
         testsupport::PrepareStartUpState();
         TForm1 form;

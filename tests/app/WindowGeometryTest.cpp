@@ -5,15 +5,19 @@
 #include "app/KorvexUnit1.h"
 #include "app/KorvexUnit2.h"
 #include "app/StartUp.h"
+#include "ui/Dialogs.h"
 #include "ui/QtText.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,32 +52,53 @@ QRect StoredGeometry() {
             StoredValue("WindowHeight")};
 }
 
+// Whether a window is on the screen and the window manager has not moved it for ten turns of
+// a 20 ms timer; `last` and `steadyTurns` carry the count from one call to the next.
+bool Settled(const QWidget* window, QRect& last, int& steadyTurns) {
+    if (window == nullptr || !window->isVisible() || window->windowHandle() == nullptr ||
+        !window->windowHandle()->isExposed()) {
+        return false;
+    }
+    const QRect now = window->frameGeometry();
+    steadyTurns = now == last ? steadyTurns + 1 : 0;
+    last = now;
+    return steadyTurns >= 10;
+}
+
+// Calls `whenSettled` once `window()` gives a window that has settled on the screen.
+void WhenSettled(const std::function<QWidget*()>& window,
+                 const std::function<void()>& whenSettled) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [window, whenSettled, timer, last = QRect(), steadyTurns = 0]() mutable {
+                         if (!Settled(window(), last, steadyTurns)) {
+                             return;
+                         }
+                         timer->stop();
+                         timer->deleteLater();
+                         whenSettled();
+                     });
+    timer->start(20);
+}
+
 // One start of the program: `whenSettled` runs once the main window is shown and the window
 // manager has stopped moving it, then the window is closed as the user closes it.
-void StartAndClose(const std::function<void()>& whenSettled = {}) {
-    QRect last;
-    int steadyTurns = 0;
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
-        if (Form1 == nullptr || !Form1->isVisible() || Form1->windowHandle() == nullptr ||
-            !Form1->windowHandle()->isExposed()) {
-            return;
-        }
-        const QRect now = Form1->frameGeometry();
-        steadyTurns = now == last ? steadyTurns + 1 : 0;
-        last = now;
-        if (steadyTurns < 10) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        if (whenSettled) {
-            whenSettled();
-        }
-        Form1->close();
-    });
-    timer->start(20);
-    RunProgram(*qApp, {});
+void StartAndClose(const std::function<void()>& whenSettled = {},
+                   const std::vector<std::string>& arguments = {}) {
+    WhenSettled([] { return Form1; },
+                [whenSettled] {
+                    if (whenSettled) {
+                        whenSettled();
+                    }
+                    Form1->close();
+                });
+    RunProgram(*qApp, arguments);
+}
+
+// How far the centres of two frames lie apart, in each direction.
+QPoint CentreOffset(const QRect& a, const QRect& b) {
+    return QPoint(std::abs((a.left() + a.width() / 2) - (b.left() + b.width() / 2)),
+                  std::abs((a.top() + a.height() / 2) - (b.top() + b.height() / 2)));
 }
 
 } // namespace
@@ -139,6 +164,70 @@ private slots:
         QCOMPARE(log.left(), main.right() + 1);
         QCOMPARE(log.top(), main.top());
         QCOMPARE(log.right() + 1, screenWidth);
+    }
+
+    // Shown with the program, the log window's frame stands right beside the main window's and
+    // at its top from the first moment, not only after the main window is next moved.
+    void theLogWindowStartsBesideTheMainWindow() {
+        WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
+        QRect main;
+        QRect log;
+        StartAndClose(
+            [&] {
+                bool logSettled = false;
+                WhenSettled([] { return Form2; }, [&] { logSettled = true; });
+                QTRY_VERIFY_WITH_TIMEOUT(logSettled, 20000);
+                main = Form1->frameGeometry();
+                log = Form2->frameGeometry();
+            },
+            {"-v", "1"});
+        QCOMPARE(log.left(), main.right() + 1);
+        QCOMPARE(log.top(), main.top());
+    }
+
+    // A question asked as the program starts, while the window manager is still placing the main
+    // window (the create-folder question of an immediate start), stands centred on that window.
+    void aQuestionStandsOverTheMainWindowFromTheStart_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::newRow("stored place")
+            << QStringLiteral("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
+        QTest::newRow("first start") << QString();
+    }
+    void aQuestionStandsOverTheMainWindowFromTheStart() {
+        QFETCH(QString, settings);
+        WriteSettings(S(settings));
+        QRect main;
+        QRect box;
+        QMessageBox::StandardButton answer = QMessageBox::NoButton;
+        // Asked in the first turn of the program's event loop, as a start message is.
+        QTimer::singleShot(0, qApp, [&] {
+            WhenSettled(
+                [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                [&] {
+                    auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    main = Form1->frameGeometry();
+                    box = shown->frameGeometry();
+                    shown->button(QMessageBox::Cancel)->click();
+                });
+            answer = Dialogs::MessageBox(Form1, QMessageBox::Warning, QStringLiteral("Внимание"),
+                                         QStringLiteral("Создать его?"),
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            Form1->close();
+        });
+        RunProgram(*qApp, {});
+        QCOMPARE(answer, QMessageBox::Cancel);
+        QVERIFY(box.isValid());
+        const QPoint offset = CentreOffset(box, main);
+        QVERIFY2(offset.x() <= 1 && offset.y() <= 1,
+                 qPrintable(QStringLiteral("box %1,%2 %3x%4 over window %5,%6 %7x%8")
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(main.x())
+                                .arg(main.y())
+                                .arg(main.width())
+                                .arg(main.height())));
     }
 
     // Maximized tells whether the window was maximised when it closed; the place and size of

@@ -1,0 +1,93 @@
+#include "ui/WindowPlacement.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+void MoveFrameTo(QWidget* window, QPoint frame) {
+    // A window that is not on the screen yet has no known frame, so a plain move would put its
+    // client area at the point, a title bar lower than its frame. The window manager is asked to
+    // put the frame there instead. The widget is moved first and the native window given its
+    // size, so that showing it finds the native window as it expects and leaves the request
+    // alone. The same holds for a window just shown that the window manager has not framed yet.
+    window->move(frame);
+    QWindow* handle = window->windowHandle();
+    if (handle != nullptr &&
+        (!handle->isVisible() || window->frameGeometry() == window->geometry())) {
+        // A hidden widget's resize may not have reached its native window yet.
+        handle->resize(window->size());
+        handle->setFramePosition(frame);
+    }
+}
+
+QSize FrameExtent(const QWidget* window, const QWidget* framed) {
+    const auto extent = [](const QWidget* w) { return w->frameGeometry().size() - w->size(); };
+    const QSize own = extent(window);
+    if ((own.width() > 0 || own.height() > 0) || framed == nullptr) {
+        return own;
+    }
+    return extent(framed);
+}
+
+QPoint CentredFramePosition(QSize size, const QRect& over, const QRect& area) {
+    QPoint place = over.topLeft() +
+                   QPoint((over.width() - size.width()) / 2, (over.height() - size.height()) / 2);
+    if (area.isValid()) {
+        place.setX(std::max(area.left(), std::min(place.x(), area.right() + 1 - size.width())));
+        place.setY(std::max(area.top(), std::min(place.y(), area.bottom() + 1 - size.height())));
+    }
+    return place;
+}
+
+namespace {
+
+// Ends a wait at the window's first expose.
+class TExposeWatch : public QObject {
+public:
+    explicit TExposeWatch(QEventLoop& loop) : loop_(loop) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            loop_.quit();
+        }
+        return false;
+    }
+
+private:
+    QEventLoop& loop_;
+};
+
+} // namespace
+
+void WaitUntilPlaced(const QWidget* window) {
+    if (window == nullptr || !window->isVisible()) {
+        return;
+    }
+    QWindow* handle = window->windowHandle();
+    if (handle == nullptr || handle->isExposed()) {
+        return;
+    }
+    QEventLoop loop;
+    TExposeWatch watch(loop);
+    handle->installEventFilter(&watch);
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    handle->removeEventFilter(&watch);
+}
+
+void PlaceOver(QWidget* dialog, const QWidget* window) {
+    if (dialog == nullptr || window == nullptr) {
+        return;
+    }
+    const QRect over = window->frameGeometry();
+    const QScreen* screen = window->screen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QSize size = dialog->size() + FrameExtent(dialog, window);
+    MoveFrameTo(dialog, CentredFramePosition(size, over, area));
+}

@@ -580,7 +580,7 @@ private slots:
         for (const QString& name : sources)
             paths << Q(work.write(S(name), "x").string());
         Drop(&form, paths);
-        form.ListViewPresets->SetItemChecked(3, true);
+        form.ListViewPresets->SetItemChecked(4, true);
         form.CheckBoxResultFolder->setChecked(false);
         TNextAnswer goOn(QMessageBox::Yes);
         QList<int> batchBar;

@@ -6,7 +6,9 @@
 #include "app/KorvexUnit2.h"
 #include "app/StartUp.h"
 #include "ui/Dialogs.h"
+#include "ui/Messages.h"
 #include "ui/QtText.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -181,6 +183,33 @@ private slots:
                 log = Form2->frameGeometry();
             },
             {"-v", "1"});
+        QCOMPARE(log.left(), main.right() + 1);
+        QCOMPARE(log.top(), main.top());
+    }
+
+    // The main window's move that the window manager reports when it frames the main window can
+    // come after the log window was shown and before the log window is framed, as on a slow
+    // first start: the log window's frame, not its client area, then goes beside the main
+    // window's, and stays there.
+    void theLogWindowMovedBeforeItIsFramedStandsBesideTheMainWindow() {
+        WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
+        QRect main;
+        QRect log;
+        StartAndClose([&] {
+            Form1->CheckBoxWindow->setChecked(true);
+            // Placed beside where the main window stood before the window manager framed it.
+            MoveFrameTo(Form2, QPoint(0, 0));
+            Form2->show();
+            // In the same turn, before any answer of the window manager to the show is read.
+            QRect frame = Form1->frameGeometry();
+            TMessage moving = PackMoving(&frame);
+            Form1->Dispatch(moving);
+            bool logSettled = false;
+            WhenSettled([] { return Form2; }, [&] { logSettled = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(logSettled, 20000);
+            main = Form1->frameGeometry();
+            log = Form2->frameGeometry();
+        });
         QCOMPARE(log.left(), main.right() + 1);
         QCOMPARE(log.top(), main.top());
     }

@@ -7,6 +7,7 @@
 #include "ui/Messages.h"
 
 #include <QTimer>
+#include <QWindow>
 
 TForm2* Form2 = nullptr;
 
@@ -193,6 +194,7 @@ void TForm2::N1Click(QObject* /*Sender*/) {
 
 void TForm2::ShowDelayed(int interval) {
     TimerShow->stop();
+    showWaits_ = 0;
     TimerShow->setInterval(interval);
     TimerShow->start();
 }
@@ -200,7 +202,15 @@ void TForm2::ShowDelayed(int interval) {
 void TForm2::TimerShowTimer(QObject* /*Sender*/) {
     if (!TimerShow->isActive())
         return;
+    // Shown before the window manager has framed the main window, the log window would be
+    // unframed itself when the main window's first move places it, and the manager would then
+    // put its client area, not its frame, beside the main window: it waits for that framing,
+    // a few seconds at most.
+    if (Form1 != nullptr && Form1->isVisible() && Form1->windowHandle() != nullptr &&
+        !Form1->windowHandle()->isExposed() && ++showWaits_ < MaxShowWaits)
+        return;
     TimerShow->stop();
+    showWaits_ = 0;
     show();
 }
 

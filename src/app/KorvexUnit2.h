@@ -56,6 +56,9 @@ private:
     std::string FPendingText;
     // Whether the append that filled the empty buffer queued whole lines.
     bool pendingStartsLine_ = false;
+    // GUI thread only: the turns of the show timer spent waiting for the main window's frame.
+    int showWaits_ = 0;
+    static constexpr int MaxShowWaits = 300;
 };
 
 extern TForm2* Form2;

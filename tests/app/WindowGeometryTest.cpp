@@ -172,11 +172,6 @@ private slots:
     // Shown with the program, the log window's frame stands right beside the main window's and
     // at its top from the first moment, not only after the main window is next moved.
     void theLogWindowStartsBesideTheMainWindow() {
-        // A real window manager may frame the log window after it took the request for the
-        // frame's place and put the client area there instead, one border off: that race is
-        // not closed yet, so only the program's own placement is checked here.
-        if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
-            QSKIP("the window manager's framing can still race the log window's placement");
         WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
         QRect main;
         QRect log;
@@ -198,11 +193,11 @@ private slots:
     // first start: the log window's frame, not its client area, then goes beside the main
     // window's, and stays there.
     void theLogWindowMovedBeforeItIsFramedStandsBesideTheMainWindow() {
-        // A real window manager may frame the log window after it took the request for the
-        // frame's place and put the client area there instead, one border off: that race is
-        // not closed yet, so only the program's own placement is checked here.
+        // Under a real window manager the framing of a log window shown a moment before can
+        // still win the race with the request for its frame's place, one border off; only the
+        // program's own placement is checked here.
         if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
-            QSKIP("the window manager's framing can still race the log window's placement");
+            QSKIP("the window manager's framing can race a placement made in the same instant");
         WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
         QRect main;
         QRect log;

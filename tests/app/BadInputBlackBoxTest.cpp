@@ -1,6 +1,7 @@
 // Bad input to the built program: each piece is named once on stderr, and the run ends as the
 // same run without it does, with the same results.
 #include "BundleCopy.h"
+#include "CopyProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,7 @@ using testsupport::BundleCopy;
 
 namespace {
 
-const char* CopyProfile = R"(<?xml version="1.0" encoding="UTF-8"?>
-<OstrelTranscoderConfig Version="1">
-  <Profile>
-    <Title Lang="EN">Copy</Title>
-    <Script><![CDATA[cp "{I}" "{OP}/{IN}.copy"]]></Script>
-    <ResultFileName>{OP}/{IN}.copy</ResultFileName>
-  </Profile>
-</OstrelTranscoderConfig>
-)";
+using testsupport::CopyProfile;
 
 // The program's own lines about bad input, without Qt's or the tools' messages.
 std::vector<std::string> toldLines(const std::string& output) {

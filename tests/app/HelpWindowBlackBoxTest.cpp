@@ -2,6 +2,7 @@
 // speaks by the locale and the command line, seen in the command-line help window, which the
 // test reads through the clipboard and closes with its keys, as a user would.
 #include "BundleCopy.h"
+#include "CopyProfile.h"
 #include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,7 @@ using testsupport::XvfbDisplay;
 
 namespace {
 
-const std::string CopyProfile = R"(<?xml version="1.0" encoding="UTF-8"?>
-<OstrelTranscoderConfig Version="1">
-  <Profile>
-    <Title Lang="EN">Copy</Title>
-    <Script><![CDATA[cp "{I}" "{OP}/{IN}.copy"]]></Script>
-    <ResultFileName>{OP}/{IN}.copy</ResultFileName>
-  </Profile>
-</OstrelTranscoderConfig>
-)";
+using testsupport::CopyProfile;
 
 struct HelpWindow {
     bool found = false;

@@ -2,6 +2,7 @@
 // command-line help in the help window, and a run in English. The binary sits in a folder of
 // its own, which serves as its bundle (Profiles/ and Data/ beside it).
 #include "app/LanguageChoice.h"
+#include "CopyProfile.h"
 #include "KorvexTestMain.h"
 #include "LiveWindows.h"
 #include "ScopedEnv.h"
@@ -37,15 +38,7 @@ using testsupport::ScopedEnv;
 
 namespace {
 
-const char* CopyProfile = R"(<?xml version="1.0" encoding="UTF-8"?>
-<OstrelTranscoderConfig Version="1">
-  <Profile>
-    <Title Lang="EN">Copy</Title>
-    <Script><![CDATA[cp "{I}" "{OP}/{IN}.copy"]]></Script>
-    <ResultFileName>{OP}/{IN}.copy</ResultFileName>
-  </Profile>
-</OstrelTranscoderConfig>
-)";
+using testsupport::CopyProfile;
 
 void putEnglishFile() {
     fs::copy_file(KORVEX_SOURCE_DATA_DIR "/Korvex.EN.ini", LanguageFileName("EN"),

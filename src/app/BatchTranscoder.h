@@ -23,7 +23,7 @@ public:
     // batchSources, the files of the batch's source list, is refused as the source itself is.
     virtual TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
                                        int profileIndex, std::vector<std::string>& results,
-                                       const TFileSet& batchSources) = 0;
+                                       const FileSet& batchSources) = 0;
 
 protected:
     TBatchTranscoder() = default;

@@ -64,7 +64,7 @@ bool TBatchWorker::Start() {
     joined_ = false;
     workerEnded_ = false;
     startedAJob_ = false;
-    batchSources_ = TFileSet();
+    batchSources_ = FileSet();
     sourcesTaken_ = 0;
     try {
         worker_ = std::thread(&TBatchWorker::ProcessThreadProc, this);

@@ -144,7 +144,7 @@ private:
     TOutputDecoder outputDecoder_;
     // Worker only: the files of the source list and how many of its rows they are; the list
     // only grows while a batch runs. The GUI thread empties it before the worker starts.
-    TFileSet batchSources_;
+    FileSet batchSources_;
     int sourcesTaken_ = 0;
     // Written by the worker before it posts the batch's first message, read by the GUI thread
     // on the progress messages that follow: the message queue orders the two.

@@ -95,13 +95,13 @@ TTranscoder::~TTranscoder() {
 TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
                                         const std::string& outputFolder, int profileIndex,
                                         std::vector<std::string>& resultFiles) {
-    return Transcode(inputFile, outputFolder, profileIndex, resultFiles, TFileSet());
+    return Transcode(inputFile, outputFolder, profileIndex, resultFiles, FileSet());
 }
 
 TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
                                         const std::string& outputFolder, int profileIndex,
                                         std::vector<std::string>& resultFiles,
-                                        const TFileSet& batchSources) {
+                                        const FileSet& batchSources) {
     if (profileIndex < 0 || profileIndex >= Profiles->Count())
         return trNotRun;
     ScriptFile file;

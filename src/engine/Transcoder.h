@@ -45,7 +45,7 @@ public:
     // earlier one read).
     TTranscodeResult Transcode(const std::string& inputFile, const std::string& outputFolder,
                                int profileIndex, std::vector<std::string>& resultFiles,
-                               const TFileSet& batchSources);
+                               const FileSet& batchSources);
     // The first script name in the temporary folder that does not exist yet.
     std::string MakeScriptFileName();
     // trDone or trScriptFailed.

@@ -14,10 +14,10 @@ namespace {
 
 // Everything the two forked processes need is made before the first fork: after it, in a copy
 // of a process with many threads, only async-signal-safe calls are allowed.
-struct TLaunch {
-    std::vector<char*> Args;
-    int NullInput = -1;
-    int HighestFd = 0;
+struct Launch {
+    std::vector<char*> args;
+    int nullInput = -1;
+    int highestFd = 0;
 };
 
 void closeFrom(int first, int highest) {
@@ -27,7 +27,7 @@ void closeFrom(int first, int highest) {
         ::close(fd);
 }
 
-[[noreturn]] void execProgram(const TLaunch& launch) {
+[[noreturn]] void execProgram(const Launch& launch) {
     // Ignored signals would stay ignored across exec; handled ones fall back by themselves.
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
@@ -37,19 +37,19 @@ void closeFrom(int first, int highest) {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     // dup2 onto itself would keep close-on-exec.
-    const int input = launch.NullInput == STDIN_FILENO ? ::fcntl(STDIN_FILENO, F_SETFD, 0)
-                                                       : ::dup2(launch.NullInput, STDIN_FILENO);
+    const int input = launch.nullInput == STDIN_FILENO ? ::fcntl(STDIN_FILENO, F_SETFD, 0)
+                                                       : ::dup2(launch.nullInput, STDIN_FILENO);
     if (input < 0)
         ::_exit(127);
-    closeFrom(STDERR_FILENO + 1, launch.HighestFd);
-    ::execv(launch.Args[0], launch.Args.data());
+    closeFrom(STDERR_FILENO + 1, launch.highestFd);
+    ::execv(launch.args[0], launch.args.data());
     ::_exit(127);
 }
 
 // The middle process leaves our session and ends as soon as the program's process exists, so
 // that process is adopted by the system and we wait only for this short-lived one. Its exit
 // status is the error number of its fork.
-[[noreturn]] void runMiddle(const TLaunch& launch) {
+[[noreturn]] void runMiddle(const Launch& launch) {
     ::setsid();
     const pid_t program = ::fork();
     if (program == 0)
@@ -57,7 +57,7 @@ void closeFrom(int first, int highest) {
     ::_exit(program < 0 ? errno : 0);
 }
 
-std::error_code forkMiddle(const TLaunch& launch) {
+std::error_code forkMiddle(const Launch& launch) {
     // Blocked so that none of our signal handlers runs in the copies before they reset them.
     sigset_t all;
     sigset_t previous;
@@ -102,11 +102,11 @@ std::error_code StartDetached(const std::vector<std::string>& argv) {
     const NullInput input;
     if (input.Fd() < 0)
         return LastSystemError();
-    TLaunch launch;
+    Launch launch;
     for (const std::string& arg : argv)
-        launch.Args.push_back(const_cast<char*>(arg.c_str()));
-    launch.Args.push_back(nullptr);
-    launch.NullInput = input.Fd();
-    launch.HighestFd = static_cast<int>(std::min(::sysconf(_SC_OPEN_MAX), 65536L));
+        launch.args.push_back(const_cast<char*>(arg.c_str()));
+    launch.args.push_back(nullptr);
+    launch.nullInput = input.Fd();
+    launch.highestFd = static_cast<int>(std::min(::sysconf(_SC_OPEN_MAX), 65536L));
     return forkMiddle(launch);
 }

@@ -30,48 +30,48 @@ std::optional<std::string> entryName(const std::string& path) {
 
 } // namespace
 
-TFileIdentity IdentityOf(const std::string& path) {
-    TFileIdentity identity;
+FileIdentity IdentityOf(const std::string& path) {
+    FileIdentity identity;
     if (path.empty())
         return identity;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0)
-        identity.Node = std::make_pair(st.st_dev, st.st_ino);
+        identity.node = std::make_pair(st.st_dev, st.st_ino);
     const auto name = entryName(path);
     const auto folder = name ? realFolder(path) : std::nullopt;
     if (folder)
-        identity.Place = IncludeTrailingPathDelimiter(*folder) + *name;
+        identity.place = IncludeTrailingPathDelimiter(*folder) + *name;
     return identity;
 }
 
-size_t TFileSet::NodeHash::operator()(const std::pair<dev_t, ino_t>& node) const {
+size_t FileSet::NodeHash::operator()(const std::pair<dev_t, ino_t>& node) const {
     return std::hash<dev_t>()(node.first) * 31 + std::hash<ino_t>()(node.second);
 }
 
-void TFileSet::Add(const std::string& path) {
+void FileSet::Add(const std::string& path) {
     if (path.empty())
         return;
     texts_.insert(path);
-    const TFileIdentity identity = IdentityOf(path);
-    if (identity.Node)
-        nodes_.insert(*identity.Node);
-    if (identity.Place) {
-        places_.insert(*identity.Place);
-        if (!identity.Node)
-            placesWithoutNode_.insert(*identity.Place);
+    const FileIdentity identity = IdentityOf(path);
+    if (identity.node)
+        nodes_.insert(*identity.node);
+    if (identity.place) {
+        places_.insert(*identity.place);
+        if (!identity.node)
+            placesWithoutNode_.insert(*identity.place);
     }
 }
 
-bool TFileSet::Contains(const std::string& path) const {
+bool FileSet::Contains(const std::string& path) const {
     if (path.empty())
         return false;
     if (texts_.count(path) != 0)
         return true;
-    const TFileIdentity identity = IdentityOf(path);
-    if (identity.Node && nodes_.count(*identity.Node) != 0)
+    const FileIdentity identity = IdentityOf(path);
+    if (identity.node && nodes_.count(*identity.node) != 0)
         return true;
-    if (!identity.Place)
+    if (!identity.place)
         return false;
-    const auto& places = identity.Node ? placesWithoutNode_ : places_;
-    return places.count(*identity.Place) != 0;
+    const auto& places = identity.node ? placesWithoutNode_ : places_;
+    return places.count(*identity.place) != 0;
 }

@@ -9,17 +9,17 @@
 // What makes a name stand for a file, whatever its spelling: the device and inode of the file
 // while it exists, and the real path of its folder followed by its name, which also names a
 // file that does not exist yet.
-struct TFileIdentity {
-    std::optional<std::pair<dev_t, ino_t>> Node;
-    std::optional<std::string> Place;
+struct FileIdentity {
+    std::optional<std::pair<dev_t, ino_t>> node;
+    std::optional<std::string> place;
 };
 
 // The identity of the file that path names now (relative to the current folder).
-TFileIdentity IdentityOf(const std::string& path);
+FileIdentity IdentityOf(const std::string& path);
 
 // Files known by identity: whether a name stands for one of them is one lookup, with the rule
 // of SameFile, however many there are. Each file's identity is taken when it is added.
-class TFileSet {
+class FileSet {
 public:
     void Add(const std::string& path);
     // Whether SameFile would find path to be one of the files added.

@@ -82,11 +82,11 @@ bool SameFile(const std::string& a, const std::string& b) {
         return true;
     if (a.empty() || b.empty())
         return false;
-    const TFileIdentity first = IdentityOf(a);
-    const TFileIdentity second = IdentityOf(b);
-    if (first.Node && second.Node)
-        return *first.Node == *second.Node;
-    return first.Place && first.Place == second.Place;
+    const FileIdentity first = IdentityOf(a);
+    const FileIdentity second = IdentityOf(b);
+    if (first.node && second.node)
+        return *first.node == *second.node;
+    return first.place && first.place == second.place;
 }
 
 std::string ExecutableDir() {

@@ -4,7 +4,7 @@
 #include <string>
 
 // The shell's special folders, by their Windows numbers, mapped to the XDG folders.
-enum TSpecialFolder : int {
+enum SpecialFolder : int {
     CSIDL_PERSONAL = 0x0005,
     CSIDL_MYVIDEO = 0x000E,
     CSIDL_APPDATA = 0x001A,

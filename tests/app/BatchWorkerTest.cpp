@@ -213,7 +213,7 @@ public:
 
     TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
                                int profileIndex, std::vector<std::string>& results,
-                               const TFileSet& batchSources) override {
+                               const FileSet& batchSources) override {
         const int job = static_cast<int>(Jobs.size());
         std::string run = source + " -> " + outputFolder + " with " + std::to_string(profileIndex);
         // Every source of the list is kept from the job's results, the later ones too.

@@ -193,7 +193,7 @@ TEST_F(TranscoderTest, AResultThatIsAnotherSourceOfTheBatchStopsTheJob) {
         const std::string mkv = out.write("media/" + name + ".mkv", "mkv").string();
         for (const Case& c : cases) {
             recorder.log.clear();
-            TFileSet sources;
+            FileSet sources;
             for (const std::string& listed : c.listed) {
                 const size_t dot = listed.rfind('.');
                 sources.Add(out.str() + "/" + listed.substr(0, dot) + name + listed.substr(dot));

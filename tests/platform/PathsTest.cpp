@@ -79,7 +79,7 @@ TEST(Paths, AFileSetFindsWhatSameFileFinds) {
         d + "/missing/new.mkv", d + "/real",           "",
     };
     for (const std::string& added : names) {
-        TFileSet set;
+        FileSet set;
         set.Add(added);
         if (added == d + "/real/gone.mp4")
             fs::remove(added);

@@ -217,11 +217,14 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
 }
 
 // Files dropped on the window during the batch join the list: they are sources of the batch too.
+// Every source's identity is taken again as the job is about to run, since a source may have been
+// replaced meanwhile (by a rename, as an editor's save or a download does).
 void TBatchWorker::TakeInNewSources() {
     for (const std::string& file : source_.SourceFiles(sourcesTaken_)) {
         batchSources_.Add(file);
         ++sourcesTaken_;
     }
+    batchSources_.Refresh();
 }
 
 void TBatchWorker::WriteJobHeader(const std::string& source, const std::string& caption) {

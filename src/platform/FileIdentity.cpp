@@ -9,10 +9,13 @@
 
 namespace {
 
-// The folder's real path (links resolved, relative to the current folder), or none.
-std::optional<std::string> realFolder(const std::string& path) {
+std::string folderOf(const std::string& path) {
     const size_t pos = path.rfind(PathDelim);
-    const std::string folder = pos == std::string::npos ? "." : path.substr(0, pos + 1);
+    return pos == std::string::npos ? "." : path.substr(0, pos + 1);
+}
+
+// The folder's real path (links resolved, relative to the current folder), or none.
+std::optional<std::string> realFolder(const std::string& folder) {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr),
                                                      &std::free);
     if (!real)
@@ -28,9 +31,7 @@ std::optional<std::string> entryName(const std::string& path) {
     return name;
 }
 
-} // namespace
-
-FileIdentity IdentityOf(const std::string& path) {
+template <typename RealFolder> FileIdentity identityOf(const std::string& path, RealFolder&& real) {
     FileIdentity identity;
     if (path.empty())
         return identity;
@@ -38,10 +39,16 @@ FileIdentity IdentityOf(const std::string& path) {
     if (::stat(path.c_str(), &st) == 0)
         identity.node = std::make_pair(st.st_dev, st.st_ino);
     const auto name = entryName(path);
-    const auto folder = name ? realFolder(path) : std::nullopt;
+    const std::optional<std::string> folder = name ? real(folderOf(path)) : std::nullopt;
     if (folder)
         identity.place = IncludeTrailingPathDelimiter(*folder) + *name;
     return identity;
+}
+
+} // namespace
+
+FileIdentity IdentityOf(const std::string& path) {
+    return identityOf(path, realFolder);
 }
 
 size_t FileSet::NodeHash::operator()(const std::pair<dev_t, ino_t>& node) const {
@@ -49,29 +56,51 @@ size_t FileSet::NodeHash::operator()(const std::pair<dev_t, ino_t>& node) const 
 }
 
 void FileSet::Add(const std::string& path) {
-    if (path.empty())
+    if (path.empty() || !texts_.emplace(path, names_.size()).second)
         return;
-    texts_.insert(path);
-    const FileIdentity identity = IdentityOf(path);
-    if (identity.node)
-        nodes_.insert(*identity.node);
-    if (identity.place) {
-        places_.insert(*identity.place);
-        if (!identity.node)
-            placesWithoutNode_.insert(*identity.place);
-    }
+    names_.push_back(path);
+    FolderCache folders;
+    takeIdentity(names_.size() - 1, folders);
 }
 
-bool FileSet::Contains(const std::string& path) const {
+void FileSet::takeIdentities() const {
+    nodes_.clear();
+    places_.clear();
+    FolderCache folders;
+    for (size_t index = 0; index < names_.size(); ++index)
+        takeIdentity(index, folders);
+    stale_ = false;
+}
+
+void FileSet::takeIdentity(size_t index, FolderCache& folders) const {
+    const FileIdentity identity = identityOf(names_[index], [&folders](const std::string& folder) {
+        auto known = folders.find(folder);
+        if (known == folders.end())
+            known = folders.emplace(folder, realFolder(folder)).first;
+        return known->second;
+    });
+    if (identity.node)
+        nodes_.emplace(*identity.node, index);
+    if (identity.place)
+        places_.emplace(*identity.place, index);
+}
+
+std::optional<std::string> FileSet::Find(const std::string& path) const {
     if (path.empty())
-        return false;
-    if (texts_.count(path) != 0)
-        return true;
+        return std::nullopt;
+    if (const auto text = texts_.find(path); text != texts_.end())
+        return names_[text->second];
     const FileIdentity identity = IdentityOf(path);
-    if (identity.node && nodes_.count(*identity.node) != 0)
-        return true;
-    if (!identity.place)
-        return false;
-    const auto& places = identity.node ? placesWithoutNode_ : places_;
-    return places.count(*identity.place) != 0;
+    if (identity.node) {
+        if (stale_)
+            takeIdentities();
+        if (const auto node = nodes_.find(*identity.node); node != nodes_.end())
+            return names_[node->second];
+    }
+    // The place counts whatever the nodes say: a file replaced under a listed name since its
+    // identity was taken is still that listed file.
+    if (identity.place)
+        if (const auto place = places_.find(*identity.place); place != places_.end())
+            return names_[place->second];
+    return std::nullopt;
 }

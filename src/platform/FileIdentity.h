@@ -3,8 +3,9 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 // What makes a name stand for a file, whatever its spelling: the device and inode of the file
 // while it exists, and the real path of its folder followed by its name, which also names a
@@ -17,24 +18,38 @@ struct FileIdentity {
 // The identity of the file that path names now (relative to the current folder).
 FileIdentity IdentityOf(const std::string& path);
 
-// Files known by identity: whether a name stands for one of them is one lookup, with the rule
-// of SameFile, however many there are. Each file's identity is taken when it is added.
+// Files known by name: whether a name stands for one of them is one lookup, with the rule of
+// SameFile, however many there are. A name keeps its place, but the file under it may change (an
+// editor's save or a download replaces it by a rename), so the identities are taken when a name
+// is added and again after each Refresh.
 class FileSet {
 public:
     void Add(const std::string& path);
-    // Whether SameFile would find path to be one of the files added.
-    bool Contains(const std::string& path) const;
-    bool Empty() const { return texts_.empty(); }
+    // The files may have changed: the next lookup of a name that exists takes every identity
+    // again. A name that does not exist is looked up by its place alone, and nothing stands
+    // there to be lost, so it needs no new identities (their cost grows with the set).
+    void Refresh() { stale_ = true; }
+    // The name, as it was added, of the file that path stands for by the rule of SameFile; none
+    // when it is none of them.
+    std::optional<std::string> Find(const std::string& path) const;
+    bool Contains(const std::string& path) const { return Find(path).has_value(); }
+    bool Empty() const { return names_.empty(); }
 
 private:
     struct NodeHash {
         size_t operator()(const std::pair<dev_t, ino_t>& node) const;
     };
+    // Real folders by their spelling, for one moment: the names of a list share few folders.
+    using FolderCache = std::unordered_map<std::string, std::optional<std::string>>;
 
-    std::unordered_set<std::string> texts_;
-    std::unordered_set<std::pair<dev_t, ino_t>, NodeHash> nodes_;
-    // The places of every file added, and of those that did not exist then: a name that exists
-    // now is compared by place only with files that had no node to compare.
-    std::unordered_set<std::string> places_;
-    std::unordered_set<std::string> placesWithoutNode_;
+    void takeIdentities() const;
+    void takeIdentity(size_t index, FolderCache& folders) const;
+
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, size_t> texts_;
+    // The identities, taken again by a lookup after a Refresh: each index into names_, by its
+    // file's node and its place; the first name of a node or place is the one found.
+    mutable bool stale_ = false;
+    mutable std::unordered_map<std::pair<dev_t, ino_t>, size_t, NodeHash> nodes_;
+    mutable std::unordered_map<std::string, size_t> places_;
 };

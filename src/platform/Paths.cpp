@@ -84,8 +84,8 @@ bool SameFile(const std::string& a, const std::string& b) {
         return false;
     const FileIdentity first = IdentityOf(a);
     const FileIdentity second = IdentityOf(b);
-    if (first.node && second.node)
-        return *first.node == *second.node;
+    if (first.node && first.node == second.node)
+        return true;
     return first.place && first.place == second.place;
 }
 

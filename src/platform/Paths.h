@@ -20,7 +20,7 @@ bool DirectoryExists(const std::string& path);  // a folder (links followed)
 bool ForceDirectories(const std::string& path); // creates the folder and its parents
 // Whether two names stand for the same file, however they are spelled: equal texts, one existing
 // file (the same device and inode, so links and doubled or dotted delimiters count too), or the
-// same name in folders with the same real path (for a file that does not exist yet).
+// same name in folders with the same real path (also for a file that does not exist yet).
 bool SameFile(const std::string& a, const std::string& b);
 
 // The folder that holds the running executable, without a trailing delimiter.

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -61,34 +64,71 @@ TEST(Paths, ExistenceFollowsLinksAndTellsFilesFromFolders) {
     EXPECT_TRUE(DirectoryExists((dir.path() / "x/y/z").string()));
 }
 
-// The set answers for many files what SameFile answers for two, for every spelling of existing
-// and missing files, through links, and after a listed file went away.
-TEST(Paths, AFileSetFindsWhatSameFileFinds) {
-    namespace fs = std::filesystem;
-    testsupport::TempDir dir;
-    const std::string d = dir.str();
-    dir.write("real/a b.mp4", "a");
-    dir.write("real/gone.mp4", "g");
-    fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
-    fs::create_hard_link(dir.path() / "real/a b.mp4", dir.path() / "real/hard.mp4");
-    fs::create_symlink(dir.path() / "real/a b.mp4", dir.path() / "real/alias.mp4");
-    const std::vector<std::string> names = {
-        d + "/real/a b.mp4",    d + "/link/a b.mp4",   d + "/real//./a b.mp4",
-        d + "/real/hard.mp4",   d + "/real/alias.mp4", d + "/real/new.mkv",
-        d + "/link/new.mkv",    d + "/real/gone.mp4",  d + "/link/gone.mp4",
-        d + "/missing/new.mkv", d + "/real",           "",
-    };
-    for (const std::string& added : names) {
-        FileSet set;
-        set.Add(added);
-        if (added == d + "/real/gone.mp4")
-            fs::remove(added);
-        for (const std::string& probe : names)
-            EXPECT_EQ(set.Contains(probe), SameFile(added, probe) && !probe.empty())
-                << added << " / " << probe;
-        if (added == d + "/real/gone.mp4")
-            dir.write("real/gone.mp4", "g");
+// The names of a small tree, spelled in every way that reaches its files: links, doubled and
+// dotted delimiters, a hard link, missing files and folders.
+struct FileTree {
+    FileTree() {
+        namespace fs = std::filesystem;
+        dir.write("real/a b.mp4", "a");
+        dir.write("real/gone.mp4", "g");
+        dir.write("real/swap.mp4", "old");
+        dir.write("real/next.mp4", "new");
+        fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
+        fs::create_hard_link(dir.path() / "real/a b.mp4", dir.path() / "real/hard.mp4");
+        fs::create_symlink(dir.path() / "real/a b.mp4", dir.path() / "real/alias.mp4");
+        fs::create_hard_link(dir.path() / "real/next.mp4", dir.path() / "real/next hard.mp4");
     }
+    // A listed file goes away, another is replaced by a rename, as an editor's save does.
+    void Change() const {
+        std::filesystem::remove(dir.path() / "real/gone.mp4");
+        std::filesystem::rename(dir.path() / "real/next.mp4", dir.path() / "real/swap.mp4");
+    }
+    std::vector<std::string> Names() const {
+        const std::string d = dir.str();
+        return {d + "/real/a b.mp4",    d + "/link/a b.mp4",   d + "/real//./a b.mp4",
+                d + "/real/hard.mp4",   d + "/real/alias.mp4", d + "/real/new.mkv",
+                d + "/link/new.mkv",    d + "/real/gone.mp4",  d + "/link/gone.mp4",
+                d + "/real/swap.mp4",   d + "/link/swap.mp4",  d + "/real/next hard.mp4",
+                d + "/missing/new.mkv", d + "/real",           ""};
+    }
+    testsupport::TempDir dir;
+};
+
+// The set answers for many files what SameFile answers for two, for every spelling of existing
+// and missing files and through links, once it has taken the identities again after a listed
+// file went away or was replaced; it names the file as it was added.
+TEST(Paths, AFileSetFindsWhatSameFileFinds) {
+    const size_t count = FileTree().Names().size();
+    for (size_t added = 0; added < count; ++added) {
+        const FileTree tree;
+        const std::vector<std::string> names = tree.Names();
+        FileSet set;
+        set.Add(names[added]);
+        tree.Change();
+        set.Refresh();
+        for (const std::string& probe : names) {
+            const bool same = SameFile(names[added], probe) && !probe.empty();
+            EXPECT_EQ(set.Find(probe), same ? std::optional(names[added]) : std::nullopt)
+                << names[added] << " / " << probe;
+        }
+    }
+}
+
+// Between two refreshes a replaced file is still found under each spelling of its name, although
+// the file there now has another inode; a link to the new file is found after the next Refresh.
+TEST(Paths, AFileSetFindsAReplacedFileByItsName) {
+    const FileTree tree;
+    const std::string d = tree.dir.str();
+    FileSet set;
+    set.Add(d + "/real/a b.mp4");
+    set.Add(d + "/real/swap.mp4");
+    tree.Change();
+    EXPECT_EQ(set.Find(d + "/link/swap.mp4"), d + "/real/swap.mp4");
+    EXPECT_EQ(set.Find(d + "/real//swap.mp4"), d + "/real/swap.mp4");
+    EXPECT_EQ(set.Find(d + "/real/next hard.mp4"), std::nullopt);
+    set.Refresh();
+    EXPECT_EQ(set.Find(d + "/real/next hard.mp4"), d + "/real/swap.mp4");
+    EXPECT_EQ(set.Find(d + "/real/alias.mp4"), d + "/real/a b.mp4");
 }
 
 TEST(Paths, TempFolderComesFromTmpdirWithoutTrailingDelimiter) {

@@ -3,6 +3,9 @@
 #include "platform/Paths.h"
 #include "platform/StringUtils.h"
 
+#include <string_view>
+#include <vector>
+
 namespace {
 
 // Inside double quotes /bin/sh still treats these four characters specially.
@@ -30,6 +33,54 @@ std::string escapedProgramFolder(const std::string& folder) {
     return StringReplaceAll(StringReplaceAll(folder, "\\", "\\\\"), ":", "\\:");
 }
 
+// A template during its expansion: the text that later placeholders search, cut where a value
+// was inserted that they must not search. A file's name is no template: "{IE}.mp4" inserted by
+// {I} would otherwise point the job at another file.
+class Expansion {
+public:
+    explicit Expansion(const std::string& text) : pieces_{{text, true}} {}
+
+    // Every occurrence in the searched text; the value is never searched again.
+    void InsertSealed(std::string_view placeholder, const std::string& value) {
+        std::vector<Piece> pieces;
+        for (Piece& piece : pieces_) {
+            if (!piece.searched) {
+                pieces.push_back(std::move(piece));
+                continue;
+            }
+            size_t from = 0;
+            for (size_t at; (at = piece.text.find(placeholder, from)) != std::string::npos;
+                 from = at + placeholder.size()) {
+                pieces.push_back({piece.text.substr(from, at - from), true});
+                pieces.push_back({value, false});
+            }
+            pieces.push_back({piece.text.substr(from), true});
+        }
+        pieces_ = std::move(pieces);
+    }
+
+    // Every occurrence in the searched text; later placeholders search the value as well.
+    void Insert(std::string_view placeholder, const std::string& value) {
+        for (Piece& piece : pieces_)
+            if (piece.searched)
+                piece.text = StringReplaceAll(piece.text, placeholder, value);
+    }
+
+    std::string Text() const {
+        std::string text;
+        for (const Piece& piece : pieces_)
+            text += piece.text;
+        return text;
+    }
+
+private:
+    struct Piece {
+        std::string text;
+        bool searched;
+    };
+    std::vector<Piece> pieces_;
+};
+
 } // namespace
 
 std::string TTranscoder::ExpandPlaceholders(const std::string& inputFile,
@@ -39,15 +90,16 @@ std::string TTranscoder::ExpandPlaceholders(const std::string& inputFile,
     const std::string output = scriptMode ? escapeForShell(outputFolder) : outputFolder;
     const std::string programFolder = ExecutableDir();
 
-    // The order matters: no placeholder occurs inside a later one, and text inserted by an
-    // earlier placeholder is searched by the later ones.
-    std::string result = StringReplaceAll(text, "{I}", input);
-    result = StringReplaceAll(result, "{IP}", ExtractFileDir(input));
-    result = StringReplaceAll(result, "{IN}", fileNameWithoutExt(input));
-    result = StringReplaceAll(result, "{IE}", extensionWithoutDot(input));
-    result = StringReplaceAll(result, "{OP}", ExcludeTrailingPathDelimiter(output));
-    result = StringReplaceAll(result, "{TP}", programFolder);
-    result = StringReplaceAll(result, "{WT}", TempFolder());
-    result = StringReplaceAll(result, "{TPE}", escapedProgramFolder(programFolder));
-    return result;
+    // The order matters: no placeholder occurs inside a later one. The input's parts are
+    // inserted as they are; an output folder may hold {TP}, which gets the program folder.
+    Expansion expansion(text);
+    expansion.InsertSealed("{I}", input);
+    expansion.InsertSealed("{IP}", ExtractFileDir(input));
+    expansion.InsertSealed("{IN}", fileNameWithoutExt(input));
+    expansion.InsertSealed("{IE}", extensionWithoutDot(input));
+    expansion.Insert("{OP}", ExcludeTrailingPathDelimiter(output));
+    expansion.Insert("{TP}", programFolder);
+    expansion.Insert("{WT}", TempFolder());
+    expansion.Insert("{TPE}", escapedProgramFolder(programFolder));
+    return expansion.Text();
 }

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TSourcesCase{"Mp4First", "clip", {{"media", ".mp4"}, {"media", ".mkv"}}},
                       TSourcesCase{"MkvFirst", "clip", {{"media", ".mkv"}, {"media", ".mp4"}}},
                       TSourcesCase{"HostileNamesThroughALinkedFolder",
-                                   "-it's \"a\" $HOME `id`\nc",
+                                   "-it's \"a\" $HOME `id`\nc {I}{IN}{IE}{OP}{TP}",
                                    {{"linked", ".mp4"}, {"media", ".mkv"}}}),
     [](const ::testing::TestParamInfo<TSourcesCase>& info) {
         return std::string(info.param.name);

@@ -188,11 +188,12 @@ TEST_F(EndToEndTest, StopAtTheFirstReportEndsTheJobAndItsTools) {
 }
 
 TEST_F(EndToEndTest, HostileFileNamesConvertAndRunNothingElse) {
-    const std::string name = "-lead $(touch pwned) `touch pwned` \"dq\" 'sq' back\\slash\nline";
-    const fs::path source = clips->path() / ("in $(touch pwned)") / (name + ".mp4");
+    const std::string name =
+        "-lead $(touch pwned) `touch pwned` \"dq\" 'sq' back\\slash\nline {I}{IN}{IE}{OP}{TP}";
+    const fs::path source = clips->path() / ("in $(touch pwned) {IN}{OP}{TP}") / (name + ".mp4");
     fs::create_directories(source.parent_path());
     fs::copy_file(clips->path() / "clip.mp4", source, fs::copy_options::overwrite_existing);
-    const fs::path outFolder = out.path() / "out `touch pwned` $HOME \"x\"";
+    const fs::path outFolder = out.path() / "out `touch pwned` $HOME \"x\" {I}{IE}";
     fs::create_directories(outFolder);
     const fs::path saved = fs::current_path();
     fs::current_path(out.path()); // where a command substitution would leave its file

@@ -64,11 +64,39 @@ TEST(ExpandPlaceholdersTest, FixedFoldersAreInsertedUnescaped) {
     saved ? setenv("TMPDIR", restore.c_str(), 1) : unsetenv("TMPDIR");
 }
 
-TEST(ExpandPlaceholdersTest, LaterPlaceholdersSeeEarlierInsertions) {
-    // An input path that itself holds "{TP}" gets the program folder inserted there.
-    EXPECT_EQ(expand("/x/{TP}.mp4", "/o", "{I}", false), "/x/" + ExecutableDir() + ".mp4");
-    // "{OP}" inserted by "{I}" is expanded too.
-    EXPECT_EQ(expand("/x/{OP}", "/out", "{I}", false), "/x//out");
+// A file or folder named after placeholders is inserted as it is, in result names and in
+// scripts alike: "{IE}.mp4" must never become another file's name.
+TEST(ExpandPlaceholdersTest, TheInputsNameIsNeverReadAsPlaceholders) {
+    const std::string tp = ExecutableDir();
+    struct NameCase {
+        const char* input;
+        const char* text;
+        bool scriptMode;
+        const char* expected;
+    };
+    const NameCase cases[] = {
+        {"/m/{IE}.mp4", "{OP}/{IN}.mkv", false, "/o/{IE}.mkv"},
+        {"/m/{IE}.mp4", "\"{I}\" \"{OP}/{IN}.mkv\"", true, "\"/m/{IE}.mp4\" \"/o/{IE}.mkv\""},
+        {"/m/{I}{IN}.{IE}", "{I}|{IN}|{IE}", false, "/m/{I}{IN}.{IE}|{I}{IN}|{IE}"},
+        {"/{OP}{TP}/{TPE}{WT}.mp4", "{IP}|{IN}", false, "/{OP}{TP}|{TPE}{WT}"},
+        {"/{OP}{TP}/{TPE}{WT}.mp4", "{I}", true, "/{OP}{TP}/{TPE}{WT}.mp4"},
+        {"/{IP}/$x{TP}.mp4", "{IP}/{IN}", true, "/{IP}/\\$x{TP}"},
+        // A name that completes a placeholder with the template's text around it.
+        {"/m/IE", "{{IN}}.{{I}}", false, "{IE}.{/m/IE}"},
+        {"/m/{TP", "{I}}", false, "/m/{TP}"},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(expand(c.input, "/o", c.text, c.scriptMode), c.expected) << c.input << c.text;
+    // The program folder after a name like it still gets its own value.
+    EXPECT_EQ(expand("/m/{TP}.mp4", "/o", "{IN}-{TP}", false), "{TP}-" + tp);
+}
+
+TEST(ExpandPlaceholdersTest, PlaceholdersInTheOutputFolderAreExpanded) {
+    // A saved output folder may name the program folder.
+    EXPECT_EQ(expand("/i.mp4", "{TP}/out/", "{OP}/{IN}", false), ExecutableDir() + "/out/i");
+    EXPECT_EQ(expand("/i.mp4", "/o/{WT}", "{OP}", true), "/o/" + TempFolder());
+    // The input's placeholders come before it: an output folder holding them keeps them.
+    EXPECT_EQ(expand("/i.mp4", "/o/{IN}", "{OP}", false), "/o/{IN}");
 }
 
 TEST(ExpandPlaceholdersTest, PlayAndInfoCommandsUseFakeOutputFolder) {

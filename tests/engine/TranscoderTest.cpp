@@ -187,7 +187,8 @@ TEST_F(TranscoderTest, AResultThatIsAnotherSourceOfTheBatchStopsTheJob) {
         {"media", "other", {"media/.mp4", "media/.mkv"}, "{OP}/{IN}.mkv", 0},
     };
     const std::string names[] = {"clip",       "two  words",  "it's \"both\"",
-                                 "$HOME `id`", "line\nbreak", "-leading"};
+                                 "$HOME `id`", "line\nbreak", "-leading",
+                                 "{IE}",       "{I}{IN}",     "{OP}{TP}"};
     for (const std::string& name : names) {
         const std::string mp4 = out.write("media/" + name + ".mp4", "mp4").string();
         const std::string mkv = out.write("media/" + name + ".mkv", "mkv").string();

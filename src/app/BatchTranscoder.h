@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/Transcoder.h"
-#include "platform/FileIdentity.h"
 
 #include <optional>
 #include <string>
@@ -19,11 +18,12 @@ class TBatchTranscoder {
 public:
     // The profile at index; empty when no profile has that index.
     virtual std::optional<TJobProfile> Profile(int index) const = 0;
-    // results receives every expanded result name of the profile. A result that is one of
-    // batchSources, the files of the batch's source list, is refused as the source itself is.
+    // results receives every expanded result name of the profile. A result that is one of the
+    // batch's files (its sources, the results of its earlier jobs) is refused as the source
+    // itself is. report says why the job did not succeed.
     virtual TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
                                        int profileIndex, std::vector<std::string>& results,
-                                       const FileSet& batchSources) = 0;
+                                       const TBatchFiles& batch, TJobReport& report) = 0;
 
 protected:
     TBatchTranscoder() = default;

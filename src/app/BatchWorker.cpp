@@ -6,6 +6,7 @@
 #include "app/BatchSink.h"
 #include "app/BatchSource.h"
 #include "app/BatchTranscoder.h"
+#include "app/JobFailureLine.h"
 #include "app/ProgressText.h"
 #include "app/ReadyFiles.h"
 #include "appstrings/Appstrings.h"
@@ -64,7 +65,7 @@ bool TBatchWorker::Start() {
     joined_ = false;
     workerEnded_ = false;
     startedAJob_ = false;
-    batchSources_ = FileSet();
+    batchFiles_ = TBatchFiles();
     sourcesTaken_ = 0;
     try {
         worker_ = std::thread(&TBatchWorker::ProcessThreadProc, this);
@@ -198,10 +199,12 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
     jobPasses_ = known ? known->PassCount : 1;
     lastProgress_ = -1;
     passIndex_ = 1;
-    const TTranscodeResult rc =
-        transcoder_.Transcode(source.Source, folder, profile.ProfileIndex, results, batchSources_);
+    TJobReport report;
+    const TTranscodeResult rc = transcoder_.Transcode(source.Source, folder, profile.ProfileIndex,
+                                                      results, batchFiles_, report);
     sink_.AddText(outputDecoder_.Flush());
-    if (rc == trDone && !stopRequested_) {
+    const bool cancelled = stopRequested_;
+    if (rc == trDone && !cancelled) {
         sink_.Post(PackJobProgress(100));
         RecordResults(results, known ? known->PostAction : PostActionNone, profileStart,
                       batchStart);
@@ -209,6 +212,9 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
     }
     if (rc != trDone) {
         batchFailed_ = true;
+    }
+    if (rc != trDone || cancelled) {
+        TellFailure(source.Source, profile.Caption, report, cancelled);
     }
     if (rc != trDone && !terminating_ && parameters_.GetValue(HiddenmodeID).AsInteger() == 0) {
         return AskAfterFailedJob(source.Source, profile.Caption);
@@ -221,10 +227,11 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
 // replaced meanwhile (by a rename, as an editor's save or a download does).
 void TBatchWorker::TakeInNewSources() {
     for (const std::string& file : source_.SourceFiles(sourcesTaken_)) {
-        batchSources_.Add(file);
+        batchFiles_.sources.Add(file);
         ++sourcesTaken_;
     }
-    batchSources_.Refresh();
+    batchFiles_.sources.Refresh();
+    batchFiles_.results.Refresh();
 }
 
 void TBatchWorker::WriteJobHeader(const std::string& source, const std::string& caption) {
@@ -234,13 +241,25 @@ void TBatchWorker::WriteJobHeader(const std::string& source, const std::string& 
     sink_.AddLine(rule);
 }
 
+// The results join the list, and the files that no later job of the batch may overwrite.
 void TBatchWorker::RecordResults(const std::vector<std::string>& results, int postAction,
                                  int& profileStart, int& batchStart) {
     QStringList names;
     for (const std::string& name : results) {
         names << Q(name);
+        if (FileExists(name)) {
+            batchFiles_.results.Add(name);
+        }
     }
     RecordReadyFiles(readyFiles_, names, postAction, profileStart, batchStart);
+}
+
+// A script that runs the program with -r -x learns why a job failed, as the log window tells.
+void TBatchWorker::TellFailure(const std::string& source, const std::string& caption,
+                               const TJobReport& report, bool cancelled) const {
+    if (IsCommandLineBatch()) {
+        TellJobFailure(source, caption, report, cancelled);
+    }
 }
 
 bool TBatchWorker::AskAfterFailedJob(const std::string& source, const std::string& caption) {

@@ -2,8 +2,8 @@
 
 #include "app/OutputDecoder.h"
 #include "engine/ProcessByFfmpeg.h"
+#include "engine/Transcoder.h"
 #include "engine/TranscoderCallBack.h"
-#include "platform/FileIdentity.h"
 #include "platform/StopRequest.h"
 
 #include <atomic>
@@ -97,6 +97,8 @@ private:
     void WriteJobHeader(const std::string& source, const std::string& caption);
     void RecordResults(const std::vector<std::string>& results, int postAction, int& profileStart,
                        int& batchStart);
+    void TellFailure(const std::string& source, const std::string& caption,
+                     const TJobReport& report, bool cancelled) const;
     bool AskAfterFailedJob(const std::string& source, const std::string& caption);
     void PostProfileMail(int profileStart);
     void PostResultFolders(int batchStart);
@@ -142,9 +144,10 @@ private:
     int lastProgress_ = -1;
     // Worker only: the tool's output between two chunks.
     TOutputDecoder outputDecoder_;
-    // Worker only: the files of the source list and how many of its rows they are; the list
-    // only grows while a batch runs. The GUI thread empties it before the worker starts.
-    FileSet batchSources_;
+    // Worker only: the files of the source list and how many of its rows they are (the list only
+    // grows while a batch runs), and the results that the batch's jobs made. The GUI thread
+    // empties them before the worker starts.
+    TBatchFiles batchFiles_;
     int sourcesTaken_ = 0;
     // Written by the worker before it posts the batch's first message, read by the GUI thread
     // on the progress messages that follow: the message queue orders the two.

@@ -11,6 +11,6 @@ std::optional<TJobProfile> TTranscoderJobs::Profile(int index) const {
 TTranscodeResult TTranscoderJobs::Transcode(const std::string& source,
                                             const std::string& outputFolder, int profileIndex,
                                             std::vector<std::string>& results,
-                                            const FileSet& batchSources) {
-    return transcoder_.Transcode(source, outputFolder, profileIndex, results, batchSources);
+                                            const TBatchFiles& batch, TJobReport& report) {
+    return transcoder_.Transcode(source, outputFolder, profileIndex, results, batch, report);
 }

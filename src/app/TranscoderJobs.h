@@ -10,7 +10,7 @@ public:
     std::optional<TJobProfile> Profile(int index) const override;
     TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
                                int profileIndex, std::vector<std::string>& results,
-                               const FileSet& batchSources) override;
+                               const TBatchFiles& batch, TJobReport& report) override;
 
 private:
     TTranscoder& transcoder_;

@@ -39,6 +39,8 @@ enum class TAppText : int {
     WebSitePrefix = 27,
     SupportForumCaption = 28,
     DonationsCaption = 29,
+    // Added after the designed table: a language file without it leaves the built-in text.
+    EarlierResultError = 30, // %s: the file that an earlier job of the batch made
 };
 
 // The interface texts that the code addresses by name, the language files by index. Entries are
@@ -61,7 +63,7 @@ private:
 
 extern TAppStrings Appstrings;
 
-// Appends the 30 built-in texts in index order; called once at start-up.
+// Appends the 31 built-in texts in index order; called once at start-up.
 void FillAppStrings();
 
 // The interface language code, two upper-case letters; "RU" until the language is chosen.

@@ -2,6 +2,7 @@
 
 #include "appstrings/Appstrings.h"
 #include "platform/Paths.h"
+#include "platform/StringUtils.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
@@ -95,42 +96,82 @@ TTranscoder::~TTranscoder() {
 TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
                                         const std::string& outputFolder, int profileIndex,
                                         std::vector<std::string>& resultFiles) {
-    return Transcode(inputFile, outputFolder, profileIndex, resultFiles, FileSet());
+    TJobReport ignored;
+    return Transcode(inputFile, outputFolder, profileIndex, resultFiles, TBatchFiles(), ignored);
 }
 
 TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
                                         const std::string& outputFolder, int profileIndex,
                                         std::vector<std::string>& resultFiles,
-                                        const FileSet& batchSources) {
-    if (profileIndex < 0 || profileIndex >= Profiles->Count())
+                                        const TBatchFiles& batch, TJobReport& report) {
+    report = TJobReport();
+    struct stat st {};
+    report.sourceMissing = ::stat(inputFile.c_str(), &st) != 0;
+    if (profileIndex < 0 || profileIndex >= Profiles->Count()) {
+        report.failure = TJobFailure::NoProfile;
         return trNotRun;
+    }
     ScriptFile file;
-    if (file.Create()) // no free name, or the temporary folder cannot be written
+    // No free name, or the temporary folder cannot be written.
+    if (const std::error_code error = file.Create()) {
+        report.failure = TJobFailure::NoScriptFile;
+        report.error = TempFolder() + ": " + error.message();
         return trNotRun;
+    }
     const TKXProfile& profile = *Profiles->Items(profileIndex);
     const std::string script = ExpandPlaceholders(inputFile, outputFolder, profile.Script, true);
 
     resultFiles.clear();
     for (const std::string& pattern : profile.ResultFileNames) {
         resultFiles.push_back(ExpandPlaceholders(inputFile, outputFolder, pattern, false));
-        // Any spelling that reaches a source counts: the tool would overwrite it.
-        if (SameFile(resultFiles.back(), inputFile) || batchSources.Contains(resultFiles.back())) {
-            // Appended, not joined with "+": GCC 12 warns falsely (-Wrestrict) at -O3.
-            ProcessOutput(std::string("\n")
-                              .append(Appstrings.Strings(TAppText::SameNamesError))
-                              .append("\n"));
+        if (refuse(resultFiles.back(), inputFile, batch, report))
             return trNotRun;
-        }
     }
 
     const std::string bytes = ScriptHeader + script;
     const std::error_code writeError = file.WriteAll(bytes);
     file.Close();
-    if (writeError)
+    if (writeError) {
+        report.failure = TJobFailure::ScriptNotWritten;
+        report.error = writeError.message();
         return trNotRun;
+    }
     ProcessOutput(Appstrings.Strings(TAppText::ScriptHeading) + bytes + "\n" +
                   std::string(80, '-') + "\n");
-    return RunScript(inputFile, outputFolder, file.Path());
+    ProcessByFfmpeg->ErrorText.clear();
+    const TTranscodeResult result = RunScript(inputFile, outputFolder, file.Path());
+    if (result == trScriptFailed) {
+        // The runner leaves its text only when a system call failed; the exit code is then old.
+        report.error = ProcessByFfmpeg->ErrorText;
+        report.failure = report.error.empty() ? TJobFailure::ExitCode : TJobFailure::ScriptNotRun;
+        report.exitCode = report.error.empty() ? ProcessByFfmpeg->ExitCode : 0;
+    }
+    return result;
+}
+
+// Any spelling that reaches a file of the batch counts: the tool would overwrite it.
+bool TTranscoder::refuse(const std::string& result, const std::string& inputFile,
+                         const TBatchFiles& batch, TJobReport& report) {
+    std::optional<std::string> other;
+    if (SameFile(result, inputFile)) {
+        report.failure = TJobFailure::ResultIsSource;
+        other = inputFile;
+    } else if ((other = batch.sources.Find(result))) {
+        report.failure = TJobFailure::ResultIsListedSource;
+    } else if ((other = batch.results.Find(result))) {
+        report.failure = TJobFailure::ResultOfEarlierJob;
+    } else {
+        return false;
+    }
+    report.result = result;
+    report.other = *other;
+    const std::string text =
+        report.failure == TJobFailure::ResultOfEarlierJob
+            ? StringReplaceAll(Appstrings.Strings(TAppText::EarlierResultError), "%s", *other)
+            : Appstrings.Strings(TAppText::SameNamesError);
+    // Appended, not joined with "+": GCC 12 warns falsely (-Wrestrict) at -O3.
+    ProcessOutput(std::string("\n").append(text).append("\n"));
+    return true;
 }
 
 std::string TTranscoder::MakeScriptFileName() {

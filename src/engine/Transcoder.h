@@ -6,6 +6,7 @@
 #include "engine/TranscoderCallBack.h"
 #include "platform/FileIdentity.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,8 +22,44 @@ enum TTranscodeResult : int {
     // The script was written, but could not be run or ended with another exit code.
     trScriptFailed = 1,
     // Nothing ran: no such profile, no script file, a result name that stands for the source
-    // file (or another source of the batch), or a script not written in full.
+    // file (or another source of the batch, or a result of an earlier job of the batch), or a
+    // script not written in full.
     trNotRun = -1,
+};
+
+// Why a job did not succeed, beside its result value: what a caller tells the user.
+enum class TJobFailure {
+    None,
+    // trNotRun
+    NoProfile,
+    NoScriptFile,
+    ResultIsSource,
+    ResultIsListedSource,
+    ResultOfEarlierJob,
+    ScriptNotWritten,
+    // trScriptFailed
+    ScriptNotRun,
+    ExitCode,
+};
+
+struct TJobReport {
+    TJobFailure failure = TJobFailure::None;
+    // The result name that was refused, and the file it stands for: the listed source or the
+    // earlier job's result, as the batch named it.
+    std::string result;
+    std::string other;
+    // The system's text for the script file or the run that failed.
+    std::string error;
+    std::uint32_t exitCode = 0;
+    // The source did not exist when the job was about to run.
+    bool sourceMissing = false;
+};
+
+// The files that a job of a batch must not overwrite: the files of the batch's source list, which
+// a later job still reads (or an earlier one read), and the results that its earlier jobs made.
+struct TBatchFiles {
+    FileSet sources;
+    FileSet results;
 };
 
 // The job runner: owns the profile model, reads the profile files into it, and runs one job (a
@@ -40,12 +77,11 @@ public:
     // resultFiles receives the expanded result names.
     TTranscodeResult Transcode(const std::string& inputFile, const std::string& outputFolder,
                                int profileIndex, std::vector<std::string>& resultFiles);
-    // A job of a batch: a result that is any of the batch's sources is refused as the input
-    // itself is, since the tool would overwrite a file that a later job still reads (or that an
-    // earlier one read).
+    // A job of a batch: a result that is any of the batch's files is refused as the input itself
+    // is. report says why the job did not succeed.
     TTranscodeResult Transcode(const std::string& inputFile, const std::string& outputFolder,
                                int profileIndex, std::vector<std::string>& resultFiles,
-                               const FileSet& batchSources);
+                               const TBatchFiles& batch, TJobReport& report);
     // The first script name in the temporary folder that does not exist yet.
     std::string MakeScriptFileName();
     // trDone or trScriptFailed.
@@ -77,6 +113,9 @@ public:
     std::unique_ptr<TProcessByFfmpeg> ProcessByFfmpeg;
 
 private:
+    // Refuses a result name that stands for a file of the batch: tells the log and fills report.
+    bool refuse(const std::string& result, const std::string& inputFile, const TBatchFiles& batch,
+                TJobReport& report);
     void indexSections() const;
     bool loadRoot(_xmlNode* root, std::string& problem);
     void loadGroup(_xmlNode* group);

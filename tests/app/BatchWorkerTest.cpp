@@ -2,6 +2,7 @@
 // messages it posts, the results it records and the questions it asks.
 #include "app/BatchWorker.h"
 
+#include "CapturedStderr.h"
 #include "TempDir.h"
 #include "app/BatchSink.h"
 #include "app/BatchSource.h"
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,8 @@ struct TJobScript {
     // and not made.
     std::vector<std::string> Results;
     std::vector<std::string> Output;
+    // Why it did not succeed, as the job runner says.
+    TJobReport Report;
 };
 
 struct TBatchCase {
@@ -73,6 +77,8 @@ struct TBatchCase {
     std::vector<std::string> Questions;
     bool Stopped = false;
     std::optional<int> ExitCode;
+    // The batch's lines on stderr.
+    std::vector<std::string> Told;
 };
 
 void PrintTo(const TBatchCase& c, std::ostream* out) {
@@ -213,13 +219,19 @@ public:
 
     TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
                                int profileIndex, std::vector<std::string>& results,
-                               const FileSet& batchSources) override {
+                               const TBatchFiles& batch, TJobReport& report) override {
         const int job = static_cast<int>(Jobs.size());
         std::string run = source + " -> " + outputFolder + " with " + std::to_string(profileIndex);
         // Every source of the list is kept from the job's results, the later ones too.
         for (const std::string& other : case_.Sources) {
-            if (!batchSources.Contains(other)) {
+            if (!batch.sources.Contains(other)) {
                 run += ", " + other + " unprotected";
+            }
+        }
+        // The results that earlier jobs named and the batch keeps from this one.
+        for (const std::string& name : named_) {
+            if (batch.results.Contains((dir_.path() / name).string())) {
+                run += ", keeps " + name;
             }
         }
         const auto found = case_.Scripts.find(job);
@@ -239,11 +251,14 @@ public:
         for (const std::string& name : script.Results) {
             if (name.starts_with('!')) {
                 results.push_back((dir_.path() / name.substr(1)).string());
+                named_.push_back(name.substr(1));
             } else {
                 results.push_back(dir_.write(name, "x").string());
+                named_.push_back(name);
             }
         }
         Jobs.push_back(run);
+        report = script.Report;
         return script.Rc;
     }
 
@@ -253,6 +268,7 @@ public:
 private:
     const TBatchCase& case_;
     const testsupport::TempDir& dir_;
+    std::vector<std::string> named_;
 };
 
 // Texts that the expectations can spell.
@@ -295,6 +311,16 @@ protected:
     TReadyFiles Ready;
 };
 
+// The batch's lines on stderr, one for each job that failed.
+std::vector<std::string> ToldLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 TEST_P(BatchWorkerTest, RunsEveryTickedProfileOverEverySource) {
     const TBatchCase& c = GetParam();
     TFakeWindow window(c);
@@ -302,9 +328,11 @@ TEST_P(BatchWorkerTest, RunsEveryTickedProfileOverEverySource) {
     TBatchWorker batch(window, window, transcoder, Ready, *MainParameters);
     transcoder.Batch = &batch;
 
+    const testsupport::CapturedStderr told;
     ASSERT_TRUE(batch.Start());
     ASSERT_TRUE(window.WaitForDone());
     batch.Join();
+    EXPECT_EQ(ToldLines(told.Text()), c.Told);
 
     EXPECT_EQ(transcoder.Jobs, c.Jobs);
     EXPECT_EQ(window.Messages, c.Messages);
@@ -330,25 +358,28 @@ INSTANTIATE_TEST_SUITE_P(
                                {1, {.Results = {"b.mp4"}}},
                                {2, {.Results = {"a.mail"}}},
                                {3, {.Results = {"b.mail"}}}},
-                   .Jobs = {"/in/a.mov -> /out with 0", "/in/b.mov -> /out with 0",
-                            "/in/a.mov -> /out with 2", "/in/b.mov -> /out with 2"},
+                   // A result that the tool did not make is no file to keep.
+                   .Jobs = {"/in/a.mov -> /out with 0", "/in/b.mov -> /out with 0, keeps a.mp4",
+                            "/in/a.mov -> /out with 2, keeps a.mp4, keeps b.mp4",
+                            "/in/b.mov -> /out with 2, keeps a.mp4, keeps b.mp4, keeps a.mail"},
                    .Messages = {"start 0 0 0", "progress 50", "progress 100", "changed",
                                 "start 1 0 1", "progress 100", "changed", "start 2 2 0",
                                 "progress 100", "changed", "start 3 2 1", "progress 100", "changed",
                                 "send 2..3", "folders 0..3", "done"},
                    .Recorded = {"a.mp4:0", "b.mp4:0", "a.mail:1", "b.mail:1"},
                    .ExitCode = 0},
-        TBatchCase{// A profile that the runner does not know has one pass and no post-action.
-                   .Name = "UnknownProfileBesideEachSource",
-                   .Rows = {{true, 7, "Gone"}},
-                   .Sources = {"/in/x/a.mov", "/in/y/b.mov", "/c.mov"},
-                   .Scripts = {{0, {.Ticks = {40}, .Results = {"a.mp4"}}}},
-                   .Jobs = {"/in/x/a.mov -> /in/x with 7", "/in/y/b.mov -> /in/y with 7",
-                            "/c.mov -> / with 7"},
-                   .Messages = {"start 0 0 0", "progress 40", "progress 100", "changed",
-                                "start 1 0 1", "progress 100", "changed", "start 2 0 2",
-                                "progress 100", "changed", "folders 0..0", "done"},
-                   .Recorded = {"a.mp4:0"}},
+        TBatchCase{
+            // A profile that the runner does not know has one pass and no post-action.
+            .Name = "UnknownProfileBesideEachSource",
+            .Rows = {{true, 7, "Gone"}},
+            .Sources = {"/in/x/a.mov", "/in/y/b.mov", "/c.mov"},
+            .Scripts = {{0, {.Ticks = {40}, .Results = {"a.mp4"}}}},
+            .Jobs = {"/in/x/a.mov -> /in/x with 7", "/in/y/b.mov -> /in/y with 7, keeps a.mp4",
+                     "/c.mov -> / with 7, keeps a.mp4"},
+            .Messages = {"start 0 0 0", "progress 40", "progress 100", "changed", "start 1 0 1",
+                         "progress 100", "changed", "start 2 0 2", "progress 100", "changed",
+                         "folders 0..0", "done"},
+            .Recorded = {"a.mp4:0"}},
         TBatchCase{
             // A drop of the tool's percent starts its next pass; the next job starts at its
             // first pass again.
@@ -361,34 +392,46 @@ INSTANTIATE_TEST_SUITE_P(
             .Messages = {"start 0 0 0", "progress 0", "progress 25", "progress 50", "progress 50",
                          "progress 75", "progress 100", "progress 100", "changed", "start 1 0 1",
                          "progress 25", "progress 100", "changed", "folders 0..-1", "done"}},
-        TBatchCase{// The failed job's results are not recorded; its profile's mail still goes out.
-                   .Name = "YesAfterAFailedJobGoesOn",
-                   .Rows = {{true, 2, "Mail"}},
-                   .Profiles = MovieAndMail,
-                   .Sources = {"/in/a.mov", "/in/b.mov"},
-                   .CommandLine = true,
-                   .Scripts = {{0, {.Rc = trScriptFailed, .Results = {"a.mail"}}},
-                               {1, {.Results = {"b.mail"}}}},
-                   .Answers = {IDYES},
-                   .Jobs = {"/in/a.mov -> /in with 2", "/in/b.mov -> /in with 2"},
-                   .Messages = {"start 0 0 0", "start 1 0 1", "progress 100", "changed",
-                                "send 0..0", "folders 0..0", "done"},
-                   .Recorded = {"b.mail:1"},
-                   .Questions = {"[log shown] Failed: /in/a.mov, Mail (Attention)"},
-                   .ExitCode = 1},
+        TBatchCase{
+            // The failed job's results are not recorded; its profile's mail still goes out.
+            .Name = "YesAfterAFailedJobGoesOn",
+            .Rows = {{true, 2, "Mail"}},
+            .Profiles = MovieAndMail,
+            .Sources = {"/in/a.mov", "/in/b.mov"},
+            .CommandLine = true,
+            .Scripts = {{0,
+                         {.Rc = trScriptFailed,
+                          .Results = {"a.mail"},
+                          .Report = {.failure = TJobFailure::ExitCode, .exitCode = 3}}},
+                        {1, {.Results = {"b.mail"}}}},
+            .Answers = {IDYES},
+            // A failed job's result may be one of an earlier batch that it left alone.
+            .Jobs = {"/in/a.mov -> /in with 2", "/in/b.mov -> /in with 2"},
+            .Messages = {"start 0 0 0", "start 1 0 1", "progress 100", "changed", "send 0..0",
+                         "folders 0..0", "done"},
+            .Recorded = {"b.mail:1"},
+            .Questions = {"[log shown] Failed: /in/a.mov, Mail (Attention)"},
+            .ExitCode = 1,
+            .Told = {"Korvex: /in/a.mov, profile \"Mail\": the tool ended with exit code 3"}},
         TBatchCase{.Name = "NoAfterAFailedJobStopsTheBatch",
                    .Rows = {{true, 0, "Movie"}, {true, 2, "Mail"}},
                    .Profiles = MovieAndMail,
                    .Sources = {"/in/a.mov", "/in/b.mov"},
                    .CommandLine = true,
-                   .Scripts = {{0, {.Results = {"a.mp4"}}}, {1, {.Rc = trScriptFailed}}},
+                   .Scripts = {{0, {.Results = {"a.mp4"}}},
+                               {1,
+                                {.Rc = trScriptFailed,
+                                 .Report = {.failure = TJobFailure::ScriptNotRun,
+                                            .error = "Resource temporarily unavailable"}}}},
                    .Answers = {IDNO},
-                   .Jobs = {"/in/a.mov -> /in with 0", "/in/b.mov -> /in with 0"},
+                   .Jobs = {"/in/a.mov -> /in with 0", "/in/b.mov -> /in with 0, keeps a.mp4"},
                    .Messages = {"start 0 0 0", "progress 100", "changed", "start 1 0 1", "done"},
                    .Recorded = {"a.mp4:0"},
                    .Questions = {"[log shown] Failed: /in/b.mov, Movie (Attention)"},
                    .Stopped = true,
-                   .ExitCode = 1},
+                   .ExitCode = 1,
+                   .Told = {"Korvex: /in/b.mov, profile \"Movie\": the script cannot be run: "
+                            "Resource temporarily unavailable"}},
         TBatchCase{// Hidden, nobody is asked: a job that fails or cannot run only fails the batch.
                    .Name = "HiddenBatchAsksNothing",
                    .Rows = {{true, 0, "Movie"}},
@@ -396,15 +439,27 @@ INSTANTIATE_TEST_SUITE_P(
                    .Sources = {"/in/a.mov", "/in/b.mov", "/in/c.mov"},
                    .Hidden = true,
                    .CommandLine = true,
-                   .Scripts = {{0, {.Rc = trNotRun}},
-                               {1, {.Rc = trScriptFailed}},
+                   .Scripts = {{0,
+                                {.Rc = trNotRun,
+                                 .Report = {.failure = TJobFailure::ResultIsListedSource,
+                                            .result = "/in/b.mov",
+                                            .other = "/in/./b.mov"}}},
+                               {1,
+                                {.Rc = trScriptFailed,
+                                 .Report = {.failure = TJobFailure::ExitCode,
+                                            .exitCode = 1,
+                                            .sourceMissing = true}}},
                                {2, {.Results = {"c.mp4"}}}},
                    .Jobs = {"/in/a.mov -> /in with 0", "/in/b.mov -> /in with 0",
                             "/in/c.mov -> /in with 0"},
                    .Messages = {"start 0 0 0", "start 1 0 1", "start 2 0 2", "progress 100",
                                 "changed", "folders 0..0", "done"},
                    .Recorded = {"c.mp4:0"},
-                   .ExitCode = 1},
+                   .ExitCode = 1,
+                   .Told = {"Korvex: /in/a.mov, profile \"Movie\": the result /in/b.mov is the "
+                            "listed source file /in/./b.mov",
+                            "Korvex: /in/b.mov, profile \"Movie\": the source file does not "
+                            "exist; the tool ended with exit code 1"}},
         TBatchCase{
             // The cancel stops the tool at its next report; the job's results are dropped and
             // no later job or post-action follows.
@@ -417,7 +472,8 @@ INSTANTIATE_TEST_SUITE_P(
             .Jobs = {"/in/a.mov -> /in with 2, stopped"},
             .Messages = {"start 0 0 0", "progress 30", "progress 60", "done"},
             .Stopped = true,
-            .ExitCode = 1},
+            .ExitCode = 1,
+            .Told = {"Korvex: /in/a.mov, profile \"Mail\": cancelled"}},
         TBatchCase{// The folders to show start at the batch's first result, which moved up when a
                    // result listed before came again.
                    .Name = "ResultListedBeforeMovesToTheEnd",
@@ -436,13 +492,31 @@ INSTANTIATE_TEST_SUITE_P(
                    .Profiles = MovieAndMail,
                    .Sources = {"/in/a.mov", "/in/b.mov"},
                    .CommandLine = true,
-                   .Scripts = {{0, {.Results = {"a.mp4"}}}, {1, {.Rc = trNotRun}}},
-                   .Jobs = {"/in/a.mov -> /in with 0", "/in/b.mov -> /in with 0"},
+                   .Scripts = {{0, {.Results = {"a.mp4"}}},
+                               {1,
+                                {.Rc = trNotRun,
+                                 .Report = {.failure = TJobFailure::ResultOfEarlierJob,
+                                            .result = "/in/a.mp4",
+                                            .other = "/in/../in/a.mp4"}}}},
+                   .Jobs = {"/in/a.mov -> /in with 0", "/in/b.mov -> /in with 0, keeps a.mp4"},
                    .Messages = {"start 0 0 0", "progress 100", "changed", "start 1 0 1",
                                 "folders 0..0", "done"},
                    .Recorded = {"a.mp4:0"},
                    .Questions = {"[log shown] Failed: /in/b.mov, Movie (Attention)"},
-                   .ExitCode = 1},
+                   .ExitCode = 1,
+                   .Told = {"Korvex: /in/b.mov, profile \"Movie\": the result /in/a.mp4 would "
+                            "overwrite /in/../in/a.mp4, made by an earlier job of this batch"}},
+        TBatchCase{// Only a batch that the command line starts and ends tells its failures.
+                   .Name = "AWindowBatchTellsNothing",
+                   .Rows = {{true, 0, "Movie"}},
+                   .Profiles = MovieAndMail,
+                   .Sources = {"/in/a.mov"},
+                   .Hidden = true,
+                   .Scripts = {{0,
+                                {.Rc = trScriptFailed,
+                                 .Report = {.failure = TJobFailure::ExitCode, .exitCode = 2}}}},
+                   .Jobs = {"/in/a.mov -> /in with 0"},
+                   .Messages = {"start 0 0 0", "folders 0..-1", "done"}},
         // A batch that the command line starts and that has nothing to convert has not done
         // what it was asked for.
         TBatchCase{.Name = "NothingTicked",

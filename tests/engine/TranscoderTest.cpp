@@ -194,15 +194,17 @@ TEST_F(TranscoderTest, AResultThatIsAnotherSourceOfTheBatchStopsTheJob) {
         const std::string mkv = out.write("media/" + name + ".mkv", "mkv").string();
         for (const Case& c : cases) {
             recorder.log.clear();
-            FileSet sources;
+            TBatchFiles batch;
             for (const std::string& listed : c.listed) {
                 const size_t dot = listed.rfind('.');
-                sources.Add(out.str() + "/" + listed.substr(0, dot) + name + listed.substr(dot));
+                batch.sources.Add(out.str() + "/" + listed.substr(0, dot) + name +
+                                  listed.substr(dot));
             }
             const std::string input = out.str() + "/" + c.inputFolder + "/" + name + ".mp4";
             const int index = addProfile("touch '" + marker + "'\n", {c.pattern});
+            TJobReport report;
             EXPECT_EQ(transcoder.Transcode(input, out.str() + "/" + c.outputFolder, index, results,
-                                           sources),
+                                           batch, report),
                       c.result)
                 << name << " into " << c.outputFolder << " as " << c.pattern;
             const bool refused = c.result == -1;
@@ -216,6 +218,98 @@ TEST_F(TranscoderTest, AResultThatIsAnotherSourceOfTheBatchStopsTheJob) {
         }
     }
     EXPECT_TRUE(tempEntries().empty());
+}
+
+// A result that an earlier job of the batch made is kept as a source is, whichever spelling
+// reaches it; the log names it as the batch does.
+TEST_F(TranscoderTest, AResultOfAnEarlierJobOfTheBatchStopsTheJob) {
+    const std::string media = out.str() + "/media";
+    const std::string earlier = out.write("media/clip.mkv", "earlier").string();
+    fs::create_directory_symlink(media, out.path() / "linked");
+    const std::string text = Appstrings.Strings(TAppText::EarlierResultError);
+    Appstrings.Replace(static_cast<int>(TAppText::EarlierResultError), "Made before: %s");
+    const std::string marker = out.str() + "/ran";
+    struct Case {
+        std::string outputFolder;
+        const char* pattern;
+        int result;
+    };
+    const Case cases[] = {
+        {media, "{OP}/{IN}.mkv", -1},
+        {out.str() + "/linked/", "{OP}/{IN}.mkv", -1},
+        {media, "{OP}/{IN}.mp4", 0},
+    };
+    for (const Case& c : cases) {
+        recorder.log.clear();
+        TBatchFiles batch;
+        batch.sources.Add("/elsewhere/clip.mp4");
+        batch.results.Add(earlier);
+        const int index = addProfile("touch '" + marker + "'\n", {c.pattern});
+        TJobReport report;
+        EXPECT_EQ(transcoder.Transcode("/elsewhere/clip.mp4", c.outputFolder, index, results, batch,
+                                       report),
+                  c.result)
+            << c.outputFolder;
+        const bool refused = c.result == -1;
+        EXPECT_EQ(recorder.log == "\nMade before: " + earlier + "\n", refused) << recorder.log;
+        EXPECT_EQ(report.failure, refused ? TJobFailure::ResultOfEarlierJob : TJobFailure::None);
+        EXPECT_EQ(report.other, refused ? earlier : "");
+        EXPECT_EQ(report.result, refused ? results.back() : "");
+        EXPECT_EQ(fs::exists(marker), !refused);
+        fs::remove(marker);
+        EXPECT_EQ(testsupport::readFile(earlier), "earlier");
+    }
+    Appstrings.Replace(static_cast<int>(TAppText::EarlierResultError), text);
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+// What the job runner says about a job that did not succeed: enough to tell the user why.
+TEST_F(TranscoderTest, TheReportSaysWhyAJobDidNotSucceed) {
+    const std::string source = out.write("clip.mp4", "clip").string();
+    const std::string listed = out.write("listed.mkv", "listed").string();
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string script;
+        std::string pattern;
+        int result;
+        TJobFailure failure;
+        std::uint32_t exitCode;
+        bool sourceMissing;
+        std::string other;
+    };
+    const Case cases[] = {
+        {"done", source, "true\n", "{OP}/{IN}.out", 0, TJobFailure::None, 0, false, ""},
+        {"exit code", source, "exit 7\n", "{OP}/{IN}.out", 1, TJobFailure::ExitCode, 7, false, ""},
+        {"missing source", out.str() + "/gone.mp4", "exit 1\n", "{OP}/{IN}.out", 1,
+         TJobFailure::ExitCode, 1, true, ""},
+        {"the source", source, "true\n", "{IP}/{IN}.{IE}", -1, TJobFailure::ResultIsSource, 0,
+         false, source},
+        {"a listed source", source, "true\n", "{IP}/listed.mkv", -1,
+         TJobFailure::ResultIsListedSource, 0, false, listed},
+    };
+    for (const Case& c : cases) {
+        TBatchFiles batch;
+        batch.sources.Add(source);
+        batch.sources.Add(listed);
+        TJobReport report;
+        report.error = "old";
+        const int index = addProfile(c.script, {c.pattern});
+        EXPECT_EQ(transcoder.Transcode(c.input, out.str(), index, results, batch, report), c.result)
+            << c.name;
+        EXPECT_EQ(report.failure, c.failure) << c.name;
+        EXPECT_EQ(report.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(report.sourceMissing, c.sourceMissing) << c.name;
+        EXPECT_EQ(report.other, c.other) << c.name;
+        EXPECT_EQ(report.error, "") << c.name;
+    }
+    TJobReport report;
+    EXPECT_EQ(transcoder.Transcode(source, out.str(), 99, results, TBatchFiles(), report), -1);
+    EXPECT_EQ(report.failure, TJobFailure::NoProfile);
+    setenv("TMPDIR", (temp.str() + "/missing").c_str(), 1);
+    EXPECT_EQ(transcoder.Transcode(source, out.str(), 0, results, TBatchFiles(), report), -1);
+    EXPECT_EQ(report.failure, TJobFailure::NoScriptFile);
+    EXPECT_EQ(report.error, temp.str() + "/missing: No such file or directory");
 }
 
 TEST_F(TranscoderTest, ExitCodesMapToResults) {

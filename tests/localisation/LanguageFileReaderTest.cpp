@@ -163,9 +163,13 @@ private slots:
             "Probe.RadioGroup1.Caption", Q("Choice"));
         row("string record", "String\t9\t\\r\\nScript: \\r\\n", "String.9", Q("\nScript: \n"));
         row("string keys out of range or not numbers",
-            "String\t30\tX\r\nString\t-1\tX\r\nString\tx\tX\r\nString\t\tX\r\nString\t3\tHeads up",
+            "String\t31\tX\r\nString\t-1\tX\r\nString\tx\tX\r\nString\t\tX\r\nString\t3\tHeads up",
             "String.3", Q("Heads up"));
         row("string key in hexadecimal", "String\t0x1D\tDonate...", "String.29", Q("Donate..."));
+        // A file written before the table's last entry was added still loads; that entry keeps
+        // its built-in text.
+        row("a file without the entry added last", "String\t29\tDonate...\r\n", "String.30",
+            Unchanged);
         row("parameter without an option", "TAppParameter\t9\twindow width", "Parameter.9",
             Q("window width"));
         row("parameter help keeps its pairs", "TAppParameter\t1\tshow\\r\\nthe log", "Parameter.1",
@@ -188,7 +192,7 @@ private slots:
         writeLanguageFile(content);
         QVERIFY(LoadLanguageFile(Code));
         QCOMPARE(valueOf(target), expected == Unchanged ? before : expected);
-        QCOMPARE(Appstrings.Count(), 30);
+        QCOMPARE(Appstrings.Count(), 31);
     }
 
     void aMissingFileChangesNothingAnEmptyOneIsRead() {
@@ -334,7 +338,7 @@ private slots:
         }
         QVERIFY(form1 && form2 && form3);
         QCOMPARE(componentTree(QCoreApplication::instance()), before);
-        QCOMPARE(Appstrings.Count(), 30);
+        QCOMPARE(Appstrings.Count(), 31);
     }
 };
 

@@ -111,13 +111,13 @@ private slots:
         const QStringList lines = writtenLines();
         const qsizetype first = lines.indexOf(line("String", "0", "Перекодировать (%d)"));
         QVERIFY(first > 0);
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 31; ++i)
             QCOMPARE(lines.value(first + i).section(QLatin1Char('\t'), 0, 1),
                      QStringLiteral("String\t%1").arg(i));
         // An empty entry is written all the same.
         QCOMPARE(lines.value(first + 7), QStringLiteral("String\t7\t"));
         QStringList parameters;
-        for (qsizetype i = first + 30; i < lines.size(); ++i)
+        for (qsizetype i = first + 31; i < lines.size(); ++i)
             parameters << lines[i].section(QLatin1Char('\t'), 0, 1);
         QStringList expected;
         for (int id = 0; id <= 8; ++id)

@@ -1,0 +1,42 @@
+#include "app/JobFailureLine.h"
+
+#include "platform/StderrLine.h"
+
+namespace {
+
+std::string exitReason(const TJobReport& report) {
+    const std::string code = "the tool ended with exit code " + std::to_string(report.exitCode);
+    return report.sourceMissing ? "the source file does not exist; " + code : code;
+}
+
+std::string reason(const TJobReport& report, bool cancelled) {
+    switch (report.failure) {
+    case TJobFailure::None:
+        return cancelled ? "cancelled" : "failed";
+    case TJobFailure::NoProfile:
+        return "no such profile";
+    case TJobFailure::NoScriptFile:
+        return "no script file can be made in " + report.error;
+    case TJobFailure::ResultIsSource:
+        return "the result " + report.result + " is the source file itself";
+    case TJobFailure::ResultIsListedSource:
+        return "the result " + report.result + " is the listed source file " + report.other;
+    case TJobFailure::ResultOfEarlierJob:
+        return "the result " + report.result + " would overwrite " + report.other +
+               ", made by an earlier job of this batch";
+    case TJobFailure::ScriptNotWritten:
+        return "the script file cannot be written: " + report.error;
+    case TJobFailure::ScriptNotRun:
+        return "the script cannot be run: " + report.error;
+    case TJobFailure::ExitCode:
+        return exitReason(report);
+    }
+    return "failed";
+}
+
+} // namespace
+
+void TellJobFailure(const std::string& source, const std::string& profileTitle,
+                    const TJobReport& report, bool cancelled) {
+    WriteStderrLine(source + ", profile \"" + profileTitle + "\"", reason(report, cancelled));
+}

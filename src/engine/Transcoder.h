@@ -42,6 +42,7 @@ enum class TJobFailure {
     ExitCode,
 };
 
+// What a job says about how it ended, for the user; its result value stays the one to compare.
 struct TJobReport {
     TJobFailure failure = TJobFailure::None;
     // The result name that was refused, and the file it stands for: the listed source or the

@@ -129,6 +129,8 @@ struct TSourcesCase {
     std::string base;
     // The two sources as listed: their folders below the work folder and their extensions.
     std::vector<std::pair<std::string, std::string>> listed;
+    // What the names of both folders begin with.
+    std::string folders;
 };
 
 void PrintTo(const TSourcesCase& c, std::ostream* out) {
@@ -141,9 +143,9 @@ class SourcesOfTheBatchTest : public ::testing::TestWithParam<TSourcesCase> {};
 TEST_P(SourcesOfTheBatchTest, NoJobOverwritesAnotherSourceOfItsBatch) {
     const TSourcesCase& c = GetParam();
     BundleCopy bundle;
-    const fs::path media = bundle.Work() / "media";
+    const fs::path media = bundle.Work() / (c.folders + "media");
     fs::create_directories(media);
-    fs::create_directory_symlink(media, bundle.Work() / "linked");
+    fs::create_directory_symlink(media, bundle.Work() / (c.folders + "linked"));
     const fs::path mp4 = testsupport::MakeClip(media / (c.base + ".mp4"));
     const fs::path mkv = testsupport::MakeClip(media / (c.base + ".mkv"), 2.0);
     const std::string mp4Before = testsupport::readFile(mp4);
@@ -152,7 +154,7 @@ TEST_P(SourcesOfTheBatchTest, NoJobOverwritesAnotherSourceOfItsBatch) {
         "-l", "en", "-p", R"J({"Selected":["MKV (remux, streams copied)"]})J", "-uo", "0",
         "-r", "-x", "-s"};
     for (const auto& [folder, extension] : c.listed) {
-        args.push_back((bundle.Work() / folder / (c.base + extension)).string());
+        args.push_back((bundle.Work() / (c.folders + folder) / (c.base + extension)).string());
     }
     const auto run = bundle.Run(args, 60000);
     ASSERT_TRUE(run.finished) << run.output;
@@ -163,11 +165,12 @@ TEST_P(SourcesOfTheBatchTest, NoJobOverwritesAnotherSourceOfItsBatch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, SourcesOfTheBatchTest,
-    ::testing::Values(TSourcesCase{"Mp4First", "clip", {{"media", ".mp4"}, {"media", ".mkv"}}},
-                      TSourcesCase{"MkvFirst", "clip", {{"media", ".mkv"}, {"media", ".mp4"}}},
+    ::testing::Values(TSourcesCase{"Mp4First", "clip", {{"media", ".mp4"}, {"media", ".mkv"}}, ""},
+                      TSourcesCase{"MkvFirst", "clip", {{"media", ".mkv"}, {"media", ".mp4"}}, ""},
                       TSourcesCase{"HostileNamesThroughALinkedFolder",
                                    "-it's \"a\" $HOME `id`\nc {I}{IN}{IE}{OP}{TP}",
-                                   {{"linked", ".mp4"}, {"media", ".mkv"}}}),
+                                   {{"linked", ".mp4"}, {"media", ".mkv"}},
+                                   "{I}{IN}{IE}{OP}{TP} $HOME "}),
     [](const ::testing::TestParamInfo<TSourcesCase>& info) {
         return std::string(info.param.name);
     });

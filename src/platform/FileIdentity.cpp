@@ -9,13 +9,10 @@
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-    const size_t pos = path.rfind(PathDelim);
-    return pos == std::string::npos ? "." : path.substr(0, pos + 1);
-}
-
 // The folder's real path (links resolved, relative to the current folder), or none.
-std::optional<std::string> realFolder(const std::string& folder) {
+std::optional<std::string> realFolder(const std::string& path) {
+    const size_t pos = path.rfind(PathDelim);
+    const std::string folder = pos == std::string::npos ? "." : path.substr(0, pos + 1);
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr),
                                                      &std::free);
     if (!real)
@@ -31,7 +28,9 @@ std::optional<std::string> entryName(const std::string& path) {
     return name;
 }
 
-template <typename RealFolder> FileIdentity identityOf(const std::string& path, RealFolder&& real) {
+} // namespace
+
+FileIdentity IdentityOf(const std::string& path) {
     FileIdentity identity;
     if (path.empty())
         return identity;
@@ -39,16 +38,10 @@ template <typename RealFolder> FileIdentity identityOf(const std::string& path, 
     if (::stat(path.c_str(), &st) == 0)
         identity.node = std::make_pair(st.st_dev, st.st_ino);
     const auto name = entryName(path);
-    const std::optional<std::string> folder = name ? real(folderOf(path)) : std::nullopt;
+    const auto folder = name ? realFolder(path) : std::nullopt;
     if (folder)
         identity.place = IncludeTrailingPathDelimiter(*folder) + *name;
     return identity;
-}
-
-} // namespace
-
-FileIdentity IdentityOf(const std::string& path) {
-    return identityOf(path, realFolder);
 }
 
 size_t FileSet::NodeHash::operator()(const std::pair<dev_t, ino_t>& node) const {
@@ -59,30 +52,22 @@ void FileSet::Add(const std::string& path) {
     if (path.empty() || !texts_.emplace(path, names_.size()).second)
         return;
     names_.push_back(path);
-    FolderCache folders;
-    takeIdentity(names_.size() - 1, folders);
-}
-
-void FileSet::takeIdentities() const {
-    nodes_.clear();
-    places_.clear();
-    FolderCache folders;
-    for (size_t index = 0; index < names_.size(); ++index)
-        takeIdentity(index, folders);
-    stale_ = false;
-}
-
-void FileSet::takeIdentity(size_t index, FolderCache& folders) const {
-    const FileIdentity identity = identityOf(names_[index], [&folders](const std::string& folder) {
-        auto known = folders.find(folder);
-        if (known == folders.end())
-            known = folders.emplace(folder, realFolder(folder)).first;
-        return known->second;
-    });
+    const FileIdentity identity = IdentityOf(path);
     if (identity.node)
-        nodes_.emplace(*identity.node, index);
+        nodes_.emplace(*identity.node, names_.size() - 1);
     if (identity.place)
-        places_.emplace(*identity.place, index);
+        places_.emplace(*identity.place, names_.size() - 1);
+}
+
+// Only the nodes: a name's place follows its folder, and a folder reached through a link that
+// was changed since leads the stat of the name to the file that stands there now.
+void FileSet::takeNodes() const {
+    nodes_.clear();
+    struct stat st {};
+    for (size_t index = 0; index < names_.size(); ++index)
+        if (::stat(names_[index].c_str(), &st) == 0)
+            nodes_.emplace(std::make_pair(st.st_dev, st.st_ino), index);
+    stale_ = false;
 }
 
 std::optional<std::string> FileSet::Find(const std::string& path) const {
@@ -93,7 +78,7 @@ std::optional<std::string> FileSet::Find(const std::string& path) const {
     const FileIdentity identity = IdentityOf(path);
     if (identity.node) {
         if (stale_)
-            takeIdentities();
+            takeNodes();
         if (const auto node = nodes_.find(*identity.node); node != nodes_.end())
             return names_[node->second];
     }

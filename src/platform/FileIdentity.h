@@ -19,15 +19,15 @@ struct FileIdentity {
 FileIdentity IdentityOf(const std::string& path);
 
 // Files known by name: whether a name stands for one of them is one lookup, with the rule of
-// SameFile, however many there are. A name keeps its place, but the file under it may change (an
-// editor's save or a download replaces it by a rename), so the identities are taken when a name
-// is added and again after each Refresh.
+// SameFile, however many there are. A name keeps its place (the real path of its folder and the
+// name), but the file under it may change: an editor's save or a download replaces it by a
+// rename. So the files' nodes are taken when a name is added and again after each Refresh.
 class FileSet {
 public:
     void Add(const std::string& path);
-    // The files may have changed: the next lookup of a name that exists takes every identity
-    // again. A name that does not exist is looked up by its place alone, and nothing stands
-    // there to be lost, so it needs no new identities (their cost grows with the set).
+    // The files may have changed: the next lookup of a name that exists takes every node again.
+    // A name that does not exist is looked up by its place alone, and nothing stands there to be
+    // lost, so it needs no new nodes (their cost grows with the set).
     void Refresh() { stale_ = true; }
     // The name, as it was added, of the file that path stands for by the rule of SameFile; none
     // when it is none of them.
@@ -39,17 +39,14 @@ private:
     struct NodeHash {
         size_t operator()(const std::pair<dev_t, ino_t>& node) const;
     };
-    // Real folders by their spelling, for one moment: the names of a list share few folders.
-    using FolderCache = std::unordered_map<std::string, std::optional<std::string>>;
 
-    void takeIdentities() const;
-    void takeIdentity(size_t index, FolderCache& folders) const;
+    void takeNodes() const;
 
     std::vector<std::string> names_;
+    // Each index into names_, by its text, its place and its file's node; the first name of a
+    // node or place is the one found. The nodes are taken again by a lookup after a Refresh.
     std::unordered_map<std::string, size_t> texts_;
-    // The identities, taken again by a lookup after a Refresh: each index into names_, by its
-    // file's node and its place; the first name of a node or place is the one found.
+    std::unordered_map<std::string, size_t> places_;
     mutable bool stale_ = false;
     mutable std::unordered_map<std::pair<dev_t, ino_t>, size_t, NodeHash> nodes_;
-    mutable std::unordered_map<std::string, size_t> places_;
 };

@@ -84,6 +84,30 @@ TEST_F(BadInputTest, CommandLine) {
                   "Korvex: Unrecognized option '--': the rest of the command line is ignored"});
 }
 
+// A title can hold a terminal's controls as UTF-8 characters (CSI, NEL), and a file name as
+// bytes of that range outside UTF-8: none of them reaches the terminal.
+TEST_F(BadInputTest, NoControlCharacterReachesStderr) {
+    bundle.AddProfileFile("\x9B"
+                          "2J\xC2\x85.xml",
+                          "");
+    const auto run = batch({"-p", "{\"Selected\":[\"Copy\",\"a\xC2\x9B"
+                                  "31mb\xC2\x85\"]}"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(tookResult());
+    const std::string profiles = (bundle.Dir() / "Profiles").string();
+    EXPECT_EQ(toldLines(run.output),
+              (std::vector<std::string>{
+                  "Korvex: " + profiles + "/?2J?.xml: line 1: Document is empty",
+                  "Korvex: -p titles that match no profile in the interface language EN: "
+                  "[\"a?31mb?\"]"}));
+    for (const std::string& line : toldLines(run.output))
+        for (const char c : line)
+            EXPECT_FALSE(
+                static_cast<unsigned char>(c) == 0xC2 ||
+                (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9F))
+                << line;
+}
+
 TEST_F(BadInputTest, ProfileFiles) {
     std::string utf16 = "\xFF\xFE";
     for (char c : std::string(CopyProfile).substr(39)) { // without the UTF-8 declaration

@@ -36,7 +36,8 @@ public:
     // Settings files and registry; both return 0.
     int32_t Load();
     int32_t Save();
-    // A settings file whose content is not valid UTF-8 is deleted and opened again, empty.
+    // A settings file whose content is not valid UTF-8 is moved aside, which is told on stderr,
+    // and opened again, empty.
     static std::unique_ptr<MemIniFile> OpenIniFile(const std::string& path);
 
     // Applies the program's own arguments; returns an error text, empty when all were taken.

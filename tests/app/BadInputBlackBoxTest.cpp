@@ -151,4 +151,20 @@ TEST_F(BadInputTest, SettingsFiles) {
                   "[General]\nOutputFolder=\xFF" + std::to_string(i) + "\n");
 }
 
+// The settings file's name has room for ".ini" but not for ".bad": it cannot be moved aside, and
+// the run says why, once, however often it opens its settings.
+TEST_F(BadInputTest, ASettingsFileThatCannotBeMovedAside) {
+    bundle.RenameExecutable(std::string(248, 'K'));
+    const fs::path file = bundle.SettingsFile();
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "[General]\nOutputFolder=\xFF\n";
+    const auto run = batch({});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(tookResult());
+    EXPECT_EQ(toldLines(run.output),
+              std::vector<std::string>{"Korvex: " + file.string() +
+                                       ": not valid UTF-8, read as empty: cannot move " +
+                                       file.string() + ": File name too long"});
+}
+
 } // namespace

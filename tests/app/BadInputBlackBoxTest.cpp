@@ -1,14 +1,19 @@
 // Bad input to the built program: each piece is named once on stderr, and the run ends as the
-// same run without it does, with the same results.
+// same run without it does, with the same results; only a run that was to end by itself (-x)
+// fails when its command line had an error.
 #include "BundleCopy.h"
 #include "CopyProfile.h"
+#include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -40,13 +45,14 @@ protected:
     // A batch of the Copy profile that the command line starts and ends, with extra arguments
     // before the source or after it.
     BundleCopy::Result batch(const std::vector<std::string>& before,
-                             const std::vector<std::string>& after = {}) const {
+                             const std::vector<std::string>& after = {},
+                             int timeoutMs = 60000) const {
         std::vector<std::string> args = {"-l", "en",         "-p", R"({"Selected":["Copy"]})",
                                          "-o", out.string(), "-r", "-x"};
         args.insert(args.end(), before.begin(), before.end());
         args.push_back(source.string());
         args.insert(args.end(), after.begin(), after.end());
-        BundleCopy::Result run = bundle.Run(args, 60000);
+        BundleCopy::Result run = bundle.Run(args, timeoutMs);
         EXPECT_TRUE(run.finished) << run.output;
         return run;
     }
@@ -76,12 +82,69 @@ TEST_F(BadInputTest, CommandLine) {
     EXPECT_EQ(toldLines(twice.output), std::vector<std::string>{});
 
     // Parsing ends at "--": the option after it is not taken, the source before it still is.
+    // The run fails all the same: a calling script must not take a mistyped line for success.
     const auto dashes = batch({}, {"--", "-v", "1"});
-    EXPECT_EQ(dashes.exitCode, plain.exitCode) << dashes.output;
+    EXPECT_EQ(dashes.exitCode, 1) << dashes.output;
     EXPECT_TRUE(tookResult());
     EXPECT_EQ(toldLines(dashes.output),
               std::vector<std::string>{
                   "Korvex: Unrecognized option '--': the rest of the command line is ignored"});
+}
+
+const std::string BadValueLine = "Korvex: Bad value 'maybe' for option '-uo': Could not convert "
+                                 "variant of type (String) into type (Boolean); the program ends";
+
+// In hidden mode no box waits for the bad value, also when the -s stands after it, where the
+// parsing never came.
+TEST_F(BadInputTest, BadValueInHiddenMode) {
+    const std::vector<std::string> afters[] = {{"-uo", "maybe"}, {"-uo", "maybe", "-s"}};
+    const std::vector<std::string> befores[] = {{"-s"}, {}};
+    for (int i = 0; i < 2; ++i) {
+        // It ends before any window is made: a box that waits fails the test in seconds.
+        const auto run = batch(befores[i], afters[i], 15000);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_FALSE(tookResult()) << i;
+        EXPECT_EQ(toldLines(run.output), std::vector<std::string>{BadValueLine}) << i;
+    }
+}
+
+// Without -s the start-up shows its one box (a window of the program's name: the main window's
+// caption is another), answered with its key as a user would; the run ends after it.
+TEST_F(BadInputTest, BadValueWithoutHiddenModeShowsOneBox) {
+    testsupport::XvfbDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    std::atomic<bool> ended{false};
+    bool answered = false;
+    std::thread user([&] {
+        std::string ids;
+        while (!ended &&
+               !display.Tool({"xdotool", "search", "--onlyvisible", "--name", "^Korvex$"}, ids))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ended)
+            return;
+        display.Tool({"xdotool", "windowfocus", "--sync", ids.substr(0, ids.find('\n'))});
+        answered = display.Tool({"xdotool", "key", "Return"});
+    });
+    std::vector<std::string> args = {"-l",
+                                     "en",
+                                     "-p",
+                                     R"({"Selected":["Copy"]})",
+                                     "-o",
+                                     out.string(),
+                                     "-r",
+                                     "-x",
+                                     source.string(),
+                                     "-uo",
+                                     "maybe"};
+    const auto run =
+        bundle.Run(args, 60000, {{"DISPLAY", display.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
+    ended = true;
+    user.join();
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_FALSE(tookResult());
+    EXPECT_EQ(toldLines(run.output), std::vector<std::string>{BadValueLine});
 }
 
 // A title can hold a terminal's controls as UTF-8 characters (CSI, NEL), and a file name as

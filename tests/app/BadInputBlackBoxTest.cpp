@@ -147,6 +147,15 @@ TEST_F(BadInputTest, BadValueWithoutHiddenModeShowsOneBox) {
     EXPECT_EQ(toldLines(run.output), std::vector<std::string>{BadValueLine});
 }
 
+TEST_F(BadInputTest, ASelectionThatIsNotJson) {
+    const auto run = batch({"-p", "not json at all"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_FALSE(tookResult());
+    EXPECT_EQ(toldLines(run.output),
+              std::vector<std::string>{"Korvex: -r starts no job: no profile is ticked; -p 'not "
+                                       "json at all': not JSON (illegal value at offset 1)"});
+}
+
 // A title can hold a terminal's controls as UTF-8 characters (CSI, NEL), and a file name as
 // bytes of that range outside UTF-8: none of them reaches the terminal.
 TEST_F(BadInputTest, NoControlCharacterReachesStderr) {

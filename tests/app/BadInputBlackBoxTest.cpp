@@ -180,6 +180,20 @@ TEST_F(BadInputTest, NoControlCharacterReachesStderr) {
                 << line;
 }
 
+// The chosen language's file of random bytes leaves the interface in its design language; the
+// run says so, and goes on.
+TEST_F(BadInputTest, ALanguageFileThatCannotBeRead) {
+    const fs::path file = bundle.Dir() / "Data" / "Korvex.EN.ini";
+    std::ofstream(file, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\x07\xFE", 12);
+    const auto run = batch({});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(tookResult());
+    EXPECT_EQ(toldLines(run.output),
+              std::vector<std::string>{"Korvex: " + file.string() +
+                                       ": 2 of 3 lines are not valid UTF-8 and are left out; no "
+                                       "line is a record (kind, key and text separated by tabs)"});
+}
+
 TEST_F(BadInputTest, ProfileFiles) {
     std::string utf16 = "\xFF\xFE";
     for (char c : std::string(CopyProfile).substr(39)) { // without the UTF-8 declaration

@@ -108,13 +108,21 @@ TEST_F(BadInputTest, BadValueInHiddenMode) {
     }
 }
 
-// Without -s the start-up shows its one box (a window of the program's name: the main window's
-// caption is another), answered with its key as a user would; the run ends after it.
-TEST_F(BadInputTest, BadValueWithoutHiddenModeShowsOneBox) {
-    testsupport::XvfbDisplay display;
-    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    std::atomic<bool> ended{false};
+struct BoxRun {
+    BundleCopy::Result run;
     bool answered = false;
+};
+
+// Runs the program on a private X server, where a user waits for a box of the program's name
+// (the main window's caption is another) and answers it with its key.
+BoxRun RunAnsweringTheBox(const BundleCopy& bundle, const std::vector<std::string>& args) {
+    const testsupport::XvfbDisplay display;
+    BoxRun result;
+    if (display.Name().empty()) {
+        result.run.output = "Xvfb did not start";
+        return result;
+    }
+    std::atomic<bool> ended{false};
     std::thread user([&] {
         std::string ids;
         while (!ended &&
@@ -123,28 +131,39 @@ TEST_F(BadInputTest, BadValueWithoutHiddenModeShowsOneBox) {
         if (ended)
             return;
         display.Tool({"xdotool", "windowfocus", "--sync", ids.substr(0, ids.find('\n'))});
-        answered = display.Tool({"xdotool", "key", "Return"});
+        result.answered = display.Tool({"xdotool", "key", "Return"});
     });
-    std::vector<std::string> args = {"-l",
-                                     "en",
-                                     "-p",
-                                     R"({"Selected":["Copy"]})",
-                                     "-o",
-                                     out.string(),
-                                     "-r",
-                                     "-x",
-                                     source.string(),
-                                     "-uo",
-                                     "maybe"};
-    const auto run =
-        bundle.Run(args, 60000, {{"DISPLAY", display.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
+    result.run = bundle.Run(args, 60000, {{"DISPLAY", display.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
     ended = true;
     user.join();
-    ASSERT_TRUE(run.finished) << run.output;
-    EXPECT_TRUE(answered);
-    EXPECT_EQ(run.exitCode, 1) << run.output;
+    return result;
+}
+
+// Without -s the start-up shows its one box; the run ends after it.
+TEST_F(BadInputTest, BadValueWithoutHiddenModeShowsOneBox) {
+    const std::vector<std::string> args = {"-l",
+                                           "en",
+                                           "-p",
+                                           R"({"Selected":["Copy"]})",
+                                           "-o",
+                                           out.string(),
+                                           "-r",
+                                           "-x",
+                                           source.string(),
+                                           "-uo",
+                                           "maybe"};
+    BoxRun box = RunAnsweringTheBox(bundle, args);
+    // Private X servers of other test processes can come and go on the display number just
+    // given; a program that could not reach its display never began.
+    for (int retry = 0;
+         retry < 2 && box.run.output.find("could not connect to display") != std::string::npos;
+         ++retry)
+        box = RunAnsweringTheBox(bundle, args);
+    ASSERT_TRUE(box.run.finished) << box.run.output;
+    EXPECT_TRUE(box.answered);
+    EXPECT_EQ(box.run.exitCode, 1) << box.run.output;
     EXPECT_FALSE(tookResult());
-    EXPECT_EQ(toldLines(run.output), std::vector<std::string>{BadValueLine});
+    EXPECT_EQ(toldLines(box.run.output), std::vector<std::string>{BadValueLine});
 }
 
 TEST_F(BadInputTest, ASelectionThatIsNotJson) {

@@ -67,7 +67,9 @@ fi
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_TSAN=ON -DKORVEX_BENCH=OFF \
     -DKORVEX_WERROR=ON
 cmake --build build-tsan -j "$jobs" --target korvex_threaded_tests
-TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+# The sanitizers split their options at blanks: a path is quoted inside the value, so that a
+# folder name with a blank stays one option.
+TSAN_OPTIONS="suppressions='$PWD/tests/support/tsan.supp' halt_on_error=1 second_deadlock_stack=1" \
     run_ctest --test-dir build-tsan -j "$jobs" -L threaded --timeout 600
 
 if command -v clang++ >/dev/null; then

@@ -67,12 +67,20 @@ const std::optional<std::string>& CommandLineSelection() {
     return GivenSelection();
 }
 
-void ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::string>& arguments,
+bool ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::string>& arguments,
                            const std::string& folder) {
     TGivenValueWatch watch(parameters, OutputFolderID);
     TGivenValueWatch selection(parameters, TransTypeID);
-    // A bad option or a missing value ends the parsing; what came before it still counts.
-    const std::string stop = parameters.ParseCommandLine(arguments);
+    std::string stop;
+    try {
+        // A bad option or a missing value ends the parsing; what came before it still counts.
+        stop = parameters.ParseCommandLine(arguments);
+    } catch (const ECommandLineValueError& error) {
+        // The start-up's message box names neither, and a hidden run shows none.
+        WriteStderrLine("Bad value '" + error.Value() + "' for option '-" + error.Option() + "'",
+                        std::string(error.what()) + "; the program ends");
+        throw;
+    }
     if (!stop.empty()) {
         WriteStderrLine(stop, "the rest of the command line is ignored");
     }
@@ -86,4 +94,5 @@ void ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::st
     GivenSelection() = selection.Given()
                            ? std::optional(parameters.GetValue(TransTypeID).AsString())
                            : std::nullopt;
+    return stop.empty();
 }

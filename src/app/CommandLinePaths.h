@@ -17,8 +17,10 @@ std::string AbsoluteAgainst(const std::string& path, const std::string& folder);
 // Parses the command line into the main set, as the parameter store does, and makes the input
 // files and an output folder given there absolute against folder: the batch makes the program's
 // own folder current before each job, where a relative path would find nothing. An unknown
-// option or a missing value, which end the parsing, are told on stderr.
-void ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::string>& arguments,
+// option or a missing value, which end the parsing, are told on stderr, and so is a value that
+// does not convert, whose ECommandLineValueError then passes on. True when every argument was
+// taken.
+bool ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::string>& arguments,
                            const std::string& folder);
 // The profile selection (-p) that the last ParseCommandLinePaths took from the command line;
 // empty when it gave none.

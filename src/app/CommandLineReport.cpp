@@ -10,49 +10,59 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <utility>
+
 namespace {
 
 // JSON spelling keeps a title with a line break or a quote on the one line, and tells where it
 // ends.
 std::string QuotedTitles(const QStringList& titles) {
-    return QJsonDocument(QJsonArray::fromStringList(titles))
-        .toJson(QJsonDocument::Compact)
-        .toStdString();
+    return S(QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(titles)).toJson(QJsonDocument::Compact)));
 }
 
-std::string UnmatchedWhat(const TCommandLineOutcome& outcome) {
-    return "-p titles that match no profile in the interface language " + outcome.LanguageCode;
+// What is wrong with the -p, as the "what" and the "reason" of a line; both empty when nothing
+// is.
+std::pair<std::string, std::string> SelectionFault(const TCommandLineOutcome& outcome) {
+    if (!outcome.selectionFault.empty()) {
+        return {"-p '" + outcome.selection + "'", outcome.selectionFault};
+    }
+    if (!outcome.unmatchedTitles.isEmpty()) {
+        return {"-p titles that match no profile in the interface language " + outcome.languageCode,
+                QuotedTitles(outcome.unmatchedTitles)};
+    }
+    return {};
 }
 
 std::string NoJobReason(const TCommandLineOutcome& outcome) {
-    if (outcome.NoProfileTicked && outcome.NoSourceListed) {
+    if (outcome.noProfileTicked && outcome.noSourceListed) {
         return "no profile is ticked and no source file is listed";
     }
-    return outcome.NoProfileTicked ? "no profile is ticked" : "no source file is listed";
+    return outcome.noProfileTicked ? "no profile is ticked" : "no source file is listed";
 }
 
 } // namespace
 
 void TellCommandLineOutcome(const TCommandLineOutcome& outcome) {
-    const bool unmatched = !outcome.UnmatchedTitles.isEmpty();
-    if (outcome.StartsBatch && (outcome.NoProfileTicked || outcome.NoSourceListed)) {
-        const std::string titles =
-            unmatched ? "; " + UnmatchedWhat(outcome) + ": " + QuotedTitles(outcome.UnmatchedTitles)
-                      : std::string();
-        WriteStderrLine("-r starts no job", NoJobReason(outcome) + titles);
-    } else if (unmatched) {
-        WriteStderrLine(UnmatchedWhat(outcome), QuotedTitles(outcome.UnmatchedTitles));
+    const auto [what, reason] = SelectionFault(outcome);
+    if (outcome.startsBatch && (outcome.noProfileTicked || outcome.noSourceListed)) {
+        const std::string selection = what.empty() ? std::string() : "; " + what + ": " + reason;
+        WriteStderrLine("-r starts no job", NoJobReason(outcome) + selection);
+    } else if (!what.empty()) {
+        WriteStderrLine(what, reason);
     }
 }
 
 void TellCommandLineOutcome(const TGroupedListView& profiles, int sourceCount, bool startsBatch) {
     TCommandLineOutcome outcome;
     if (const std::optional<std::string>& selection = CommandLineSelection()) {
-        outcome.UnmatchedTitles = UnmatchedSelection(profiles, Q(*selection));
+        outcome.selection = *selection;
+        outcome.selectionFault = S(StateTextFault(Q(*selection)));
+        outcome.unmatchedTitles = UnmatchedSelection(profiles, Q(*selection));
     }
-    outcome.LanguageCode = LanguageCode;
-    outcome.StartsBatch = startsBatch;
-    outcome.NoProfileTicked = profiles.CheckedCount() == 0;
-    outcome.NoSourceListed = sourceCount == 0;
+    outcome.languageCode = LanguageCode;
+    outcome.startsBatch = startsBatch;
+    outcome.noProfileTicked = profiles.CheckedCount() == 0;
+    outcome.noSourceListed = sourceCount == 0;
     TellCommandLineOutcome(outcome);
 }

@@ -3,6 +3,7 @@
 #include "appstrings/Appstrings.h"
 #include "localisation/Saveloadstrings.h"
 #include "platform/Paths.h"
+#include "platform/StderrLine.h"
 #include "platform/StringUtils.h"
 #include "settings/Parameters.h"
 
@@ -23,7 +24,9 @@ std::string SystemLanguageCode() {
     return "";
 }
 
-void ChooseLanguage() {
+namespace {
+
+void chooseCode() {
     const std::string system = SystemLanguageCode();
     if (!system.empty()) {
         LanguageCode = system;
@@ -44,4 +47,16 @@ void ChooseLanguage() {
         return;
     }
     LanguageCode = "EN";
+}
+
+} // namespace
+
+void ChooseLanguage() {
+    chooseCode();
+    // The file is applied without a word about the records it loses; a file that lost all of them
+    // leaves the interface in its design language.
+    const std::string fault = LanguageFileFault(LanguageCode);
+    if (!fault.empty()) {
+        WriteStderrLine(LanguageFileName(LanguageCode), fault);
+    }
 }

@@ -8,5 +8,6 @@
 // The two-letter code of the locale's language (LC_ALL, LC_MESSAGES, LANG); empty for C, POSIX
 // or nothing.
 std::string SystemLanguageCode();
-// Sets LanguageCode from the locale, the forced language and the language files present.
+// Sets LanguageCode from the locale, the forced language and the language files present, and
+// tells on stderr when the chosen language's file cannot be read as one.
 void ChooseLanguage();

@@ -115,6 +115,43 @@ void addGroupFlag(TGroupedListView& view, const QJsonObject& state, const QStrin
         [&](int group) { view.SetGroupState(group, view.GroupState(group) | flag); });
 }
 
+// Qt's own texts for these follow the interface language, and the line they go into is English.
+const char* parseErrorText(QJsonParseError::ParseError error) {
+    switch (error) {
+    case QJsonParseError::UnterminatedObject:
+        return "unterminated object";
+    case QJsonParseError::MissingNameSeparator:
+        return "missing name separator";
+    case QJsonParseError::UnterminatedArray:
+        return "unterminated array";
+    case QJsonParseError::MissingValueSeparator:
+        return "missing value separator";
+    case QJsonParseError::IllegalValue:
+        return "illegal value";
+    case QJsonParseError::TerminationByNumber:
+        return "invalid termination by number";
+    case QJsonParseError::IllegalNumber:
+        return "illegal number";
+    case QJsonParseError::IllegalEscapeSequence:
+        return "invalid escape sequence";
+    case QJsonParseError::IllegalUTF8String:
+        return "invalid UTF8 string";
+    case QJsonParseError::UnterminatedString:
+        return "unterminated string";
+    case QJsonParseError::MissingObject:
+        return "object is missing after a comma";
+    case QJsonParseError::DeepNesting:
+        return "too deeply nested document";
+    case QJsonParseError::DocumentTooLarge:
+        return "too large document";
+    case QJsonParseError::GarbageAtEnd:
+        return "garbage at the end of the document";
+    case QJsonParseError::NoError:
+        break;
+    }
+    return "no error occurred";
+}
+
 } // namespace
 
 QString ListViewStateText(const TGroupedListView& view) {
@@ -141,6 +178,21 @@ void ApplyListViewState(TGroupedListView& view, const QString& text) {
     addGroupFlag(view, state, QStringLiteral("Collapsed"), lgsCollapsed);
     addGroupFlag(view, state, QStringLiteral("Hidden"), lgsHidden);
     view.EndUpdate();
+}
+
+QString StateTextFault(const QString& text) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return QStringLiteral("not JSON (%1 at offset %2)")
+            .arg(QLatin1String(parseErrorText(error.error)))
+            .arg(error.offset);
+    if (!document.isObject())
+        return QStringLiteral("not a JSON object");
+    const QJsonValue entries = document.object().value(QStringLiteral("Selected"));
+    if (!entries.isUndefined() && !entries.isArray())
+        return QStringLiteral("its \"Selected\" member is not an array");
+    return QString();
 }
 
 QStringList UnmatchedSelection(const TGroupedListView& view, const QString& text) {

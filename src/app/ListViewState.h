@@ -16,6 +16,10 @@ QString ListViewStateText(const TGroupedListView& view);
 // nothing.
 void ApplyListViewState(TGroupedListView& view, const QString& text);
 
+// Why such a text cannot be applied whatever the list holds: it is not JSON (Qt's reason and
+// where it was met), no JSON object, or its "Selected" member is no array. Empty when it reads.
+QString StateTextFault(const QString& text);
+
 // The "Selected" entries of such a text that tick nothing, as ApplyListViewState compares them,
 // in their order.
 QStringList UnmatchedSelection(const TGroupedListView& view, const QString& text);

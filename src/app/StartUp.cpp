@@ -13,6 +13,7 @@
 #include "appstrings/Appstrings.h"
 #include "localisation/Saveloadstrings.h"
 #include "settings/Parameters.h"
+#include "settings/TAppParameters.h"
 #include "ui/StyleManager.h"
 
 namespace {
@@ -29,10 +30,31 @@ void CreateWindows() {
     Form1->ApplyLanguage(LanguageCode);
 }
 
+// A run that was to end by itself (-x) fails when its command line had an error. The parsing
+// stops at the error, so the -x is looked for over the whole command line.
+void FailAnUnattendedRun(const std::vector<std::string>& arguments) {
+    if (MainParameters->CommandOn(arguments, ExitAfterID)) {
+        FailExitCode();
+    }
+}
+
+void TakeCommandLine(const std::vector<std::string>& arguments) {
+    bool taken = false;
+    try {
+        taken = ParseCommandLinePaths(*MainParameters, arguments, StartFolder());
+    } catch (const ECommandLineValueError&) {
+        FailAnUnattendedRun(arguments);
+        throw;
+    }
+    if (!taken) {
+        FailAnUnattendedRun(arguments);
+    }
+}
+
 void StartUp(const std::vector<std::string>& arguments) {
     DeclareMainParameters();
     MainParameters->Load();
-    ParseCommandLinePaths(*MainParameters, arguments, StartFolder());
+    TakeCommandLine(arguments);
     DeclareDataParameters();
     DataParameters->Load();
     FillAppStrings();
@@ -65,6 +87,12 @@ int RunProgram(QApplication& application, const std::vector<std::string>& argume
             Form1->show();
         }
         application.exec();
+    } catch (const ECommandLineValueError& error) {
+        // Already told on stderr. Hidden mode is for unattended runs, where a box would wait for
+        // nobody; its -s may stand after the bad value, where the parsing never came.
+        if (!MainParameters->CommandOn(arguments, HiddenmodeID)) {
+            ShowException(error.what());
+        }
     } catch (const std::exception& error) {
         ShowException(error.what());
     } catch (...) {

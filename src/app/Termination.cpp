@@ -8,6 +8,7 @@
 namespace {
 std::atomic<bool> Requested{false};
 std::atomic<int> Code{0};
+std::atomic<bool> Failed{false};
 } // namespace
 
 void RequestTermination() {
@@ -25,12 +26,17 @@ bool TerminationRequested() {
 void ClearTerminationRequest() {
     Requested = false;
     Code = 0;
+    Failed = false;
 }
 
 void SetExitCode(int code) {
     Code = code;
 }
 
+void FailExitCode() {
+    Failed = true;
+}
+
 int ExitCode() {
-    return Code;
+    return Failed ? 1 : Code.load();
 }

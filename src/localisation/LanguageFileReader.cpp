@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -36,23 +37,34 @@ bool is(const QObject* component, const char* vclClass) {
     return InheritsVcl(component, QString::fromLatin1(vclClass));
 }
 
-// The file's lines: after a byte-order mark, cut at CR LF, CR or LF. A line that is not valid
-// UTF-8 is left out rather than applied with its damaged characters.
-std::vector<QString> fileLines(std::string_view bytes) {
+// Calls take with each of the file's lines: after a byte-order mark, cut at CR LF, CR or LF.
+template <typename Take> void forEachLine(std::string_view bytes, Take take) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
-    std::vector<QString> lines;
     while (!bytes.empty()) {
         const size_t end = bytes.find_first_of("\r\n");
-        const std::string_view line = bytes.substr(0, end);
-        if (IsValidUtf8(line))
-            lines.push_back(QString::fromUtf8(line.data(), qsizetype(line.size())));
+        take(bytes.substr(0, end));
         if (end == std::string_view::npos)
             break;
         const size_t next = bytes.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
         bytes.remove_prefix(next);
     }
+}
+
+// The file's lines. A line that is not valid UTF-8 is left out rather than applied with its
+// damaged characters.
+std::vector<QString> fileLines(std::string_view bytes) {
+    std::vector<QString> lines;
+    forEachLine(bytes, [&](std::string_view line) {
+        if (IsValidUtf8(line))
+            lines.push_back(QString::fromUtf8(line.data(), qsizetype(line.size())));
+    });
     return lines;
+}
+
+// Three fields, as applyLine splits a record.
+bool isRecord(std::string_view line) {
+    return std::count(line.begin(), line.end(), '\t') == 2;
 }
 
 std::optional<int32_t> wholeNumber(const QString& text) {
@@ -228,4 +240,31 @@ bool LoadLanguageFile(const std::string& code) {
         applyLine(lookup, line);
     announceLanguageChange();
     return true;
+}
+
+std::string LanguageFileFault(const std::string& code) {
+    const std::string path = LanguageFileName(code);
+    if (!FileExists(path))
+        return {};
+    const auto [content, error] = ReadFileContent(path);
+    if (!content)
+        return error ? "cannot be read: " + error.Code.message() : std::string();
+    int lines = 0;
+    int damaged = 0;
+    int records = 0;
+    forEachLine(*content, [&](std::string_view line) {
+        ++lines;
+        if (!IsValidUtf8(line))
+            ++damaged;
+        else if (isRecord(line))
+            ++records;
+    });
+    std::string fault;
+    if (damaged > 0)
+        fault = std::to_string(damaged) + " of " + std::to_string(lines) +
+                " lines are not valid UTF-8 and are left out";
+    if (records == 0)
+        fault += (fault.empty() ? "" : "; ") +
+                 std::string("no line is a record (kind, key and text separated by tabs)");
+    return fault;
 }

@@ -8,9 +8,25 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MemIniFile;
+
+// A value on the command line that does not convert to its option's type. It carries the
+// conversion's own message, and the option (without its dash) and the value as given, so that
+// the start-up can name them.
+class ECommandLineValueError : public EVariantError {
+public:
+    ECommandLineValueError(const EVariantError& cause, std::string option, std::string value)
+        : EVariantError(cause.what()), option_(std::move(option)), value_(std::move(value)) {}
+    const std::string& Option() const { return option_; }
+    const std::string& Value() const { return value_; }
+
+private:
+    std::string option_;
+    std::string value_;
+};
 
 // A store of typed parameters: an owning list of records with identifiers 0, 1, 2 ... in the
 // order they were added, their storage places, the command line and the usage text.
@@ -36,13 +52,19 @@ public:
     // Settings files and registry; both return 0.
     int32_t Load();
     int32_t Save();
-    // A settings file whose content is not valid UTF-8 is deleted and opened again, empty.
+    // A settings file whose content is not valid UTF-8 is moved aside, which is told on stderr,
+    // and opened again, empty.
     static std::unique_ptr<MemIniFile> OpenIniFile(const std::string& path);
 
     // Applies the program's own arguments; returns an error text, empty when all were taken.
-    // A value that does not convert to its parameter's type raises the variant's error.
+    // A value that does not convert to its parameter's type raises ECommandLineValueError.
     std::string ParseCommandLine();
     std::string ParseCommandLine(const std::vector<std::string>& arguments);
+    // Whether the arguments, read as ParseCommandLine reads them, give the command with this
+    // identifier an odd number of times, so that it ends up on. The reading goes on where
+    // ParseCommandLine stops (an unknown option is taken to have no value), and changes nothing:
+    // a command after a bad argument is found too.
+    bool CommandOn(const std::vector<std::string>& arguments, int32_t id) const;
     // Sorts the live list by option as a side effect; lines end with LF.
     std::string GetUsageText();
 

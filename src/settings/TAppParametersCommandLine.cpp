@@ -80,10 +80,32 @@ std::string TAppParameters::ParseCommandLine(const std::vector<std::string>& arg
         }
         if (i + 1 == arguments.size())
             return "Missing argument for option '-" + name + "'";
-        // Converted first, so that a value that does not convert leaves the old one in place.
-        record->Value = Variant(arguments[++i]).AsType(record->ValueType);
+        const std::string& value = arguments[++i];
+        try {
+            // Converted first, so that a value that does not convert leaves the old one in place.
+            record->Value = Variant(value).AsType(record->ValueType);
+        } catch (const EVariantError& error) {
+            throw ECommandLineValueError(error, name, value);
+        }
     }
     return {};
+}
+
+bool TAppParameters::CommandOn(const std::vector<std::string>& arguments, int32_t id) const {
+    bool on = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.size() < 2 || argument[0] != '-')
+            continue;
+        const TAppParameter* record = FindByOption(argument.substr(1));
+        if (record == nullptr)
+            continue;
+        if (record->ValueType != varShortInt)
+            ++i; // its value, whatever it looks like
+        else if (record->ID == id)
+            on = !on;
+    }
+    return on;
 }
 
 std::string TAppParameters::GetUsageText() {

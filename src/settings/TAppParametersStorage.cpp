@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <iterator>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -76,6 +78,15 @@ void saveToRegistry(const TAppParameter& record, Registry& registry, const std::
     registry.CloseKey();
 }
 
+// A file that cannot be moved aside is met again at every open of the run's settings, with the
+// same failure: it is told the first time only.
+bool firstFailedMove(const std::string& path) {
+    static std::mutex lock;
+    static std::set<std::string> told;
+    const std::lock_guard<std::mutex> guard(lock);
+    return told.insert(path).second;
+}
+
 HKEY rootOf(int32_t storage) {
     return storage == stLocalMachineRegistry ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
@@ -89,8 +100,10 @@ std::unique_ptr<MemIniFile> TAppParameters::OpenIniFile(const std::string& path)
         // The store goes on with an empty file, but a hand-edited file that one stray byte made
         // unreadable is kept beside it for the user, beside any older such copy.
         const auto [aside, error] = MoveFileAside(path, ".bad");
-        WriteStderrLine(path, aside ? "not valid UTF-8, moved to " + *aside
-                                    : "not valid UTF-8, read as empty: " + error.Text());
+        if (aside)
+            WriteStderrLine(path, "not valid UTF-8, moved to " + *aside);
+        else if (firstFailedMove(path))
+            WriteStderrLine(path, "not valid UTF-8, read as empty: " + error.Text());
         return std::make_unique<MemIniFile>(path, false);
     }
 }

@@ -1,14 +1,19 @@
 // Bad input to the built program: each piece is named once on stderr, and the run ends as the
-// same run without it does, with the same results.
+// same run without it does, with the same results; only a run that was to end by itself (-x)
+// fails when its command line had an error.
 #include "BundleCopy.h"
 #include "CopyProfile.h"
+#include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -40,13 +45,14 @@ protected:
     // A batch of the Copy profile that the command line starts and ends, with extra arguments
     // before the source or after it.
     BundleCopy::Result batch(const std::vector<std::string>& before,
-                             const std::vector<std::string>& after = {}) const {
+                             const std::vector<std::string>& after = {},
+                             int timeoutMs = 60000) const {
         std::vector<std::string> args = {"-l", "en",         "-p", R"({"Selected":["Copy"]})",
                                          "-o", out.string(), "-r", "-x"};
         args.insert(args.end(), before.begin(), before.end());
         args.push_back(source.string());
         args.insert(args.end(), after.begin(), after.end());
-        BundleCopy::Result run = bundle.Run(args, 60000);
+        BundleCopy::Result run = bundle.Run(args, timeoutMs);
         EXPECT_TRUE(run.finished) << run.output;
         return run;
     }
@@ -76,12 +82,135 @@ TEST_F(BadInputTest, CommandLine) {
     EXPECT_EQ(toldLines(twice.output), std::vector<std::string>{});
 
     // Parsing ends at "--": the option after it is not taken, the source before it still is.
+    // The run fails all the same: a calling script must not take a mistyped line for success.
     const auto dashes = batch({}, {"--", "-v", "1"});
-    EXPECT_EQ(dashes.exitCode, plain.exitCode) << dashes.output;
+    EXPECT_EQ(dashes.exitCode, 1) << dashes.output;
     EXPECT_TRUE(tookResult());
     EXPECT_EQ(toldLines(dashes.output),
               std::vector<std::string>{
                   "Korvex: Unrecognized option '--': the rest of the command line is ignored"});
+}
+
+const std::string BadValueLine = "Korvex: Bad value 'maybe' for option '-uo': Could not convert "
+                                 "variant of type (String) into type (Boolean); the program ends";
+
+// In hidden mode no box waits for the bad value, also when the -s stands after it, where the
+// parsing never came.
+TEST_F(BadInputTest, BadValueInHiddenMode) {
+    const std::vector<std::string> afters[] = {{"-uo", "maybe"}, {"-uo", "maybe", "-s"}};
+    const std::vector<std::string> befores[] = {{"-s"}, {}};
+    for (int i = 0; i < 2; ++i) {
+        // It ends before any window is made: a box that waits fails the test in seconds.
+        const auto run = batch(befores[i], afters[i], 15000);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_FALSE(tookResult()) << i;
+        EXPECT_EQ(toldLines(run.output), std::vector<std::string>{BadValueLine}) << i;
+    }
+}
+
+struct BoxRun {
+    BundleCopy::Result run;
+    bool answered = false;
+};
+
+// Runs the program on a private X server, where a user waits for a box of the program's name
+// (the main window's caption is another) and answers it with its key.
+BoxRun RunAnsweringTheBox(const BundleCopy& bundle, const std::vector<std::string>& args) {
+    const testsupport::XvfbDisplay display;
+    BoxRun result;
+    if (display.Name().empty()) {
+        result.run.output = "Xvfb did not start";
+        return result;
+    }
+    std::atomic<bool> ended{false};
+    std::thread user([&] {
+        std::string ids;
+        while (!ended &&
+               !display.Tool({"xdotool", "search", "--onlyvisible", "--name", "^Korvex$"}, ids))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ended)
+            return;
+        display.Tool({"xdotool", "windowfocus", "--sync", ids.substr(0, ids.find('\n'))});
+        result.answered = display.Tool({"xdotool", "key", "Return"});
+    });
+    result.run = bundle.Run(args, 60000, {{"DISPLAY", display.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
+    ended = true;
+    user.join();
+    return result;
+}
+
+// Without -s the start-up shows its one box; the run ends after it.
+TEST_F(BadInputTest, BadValueWithoutHiddenModeShowsOneBox) {
+    const std::vector<std::string> args = {"-l",
+                                           "en",
+                                           "-p",
+                                           R"({"Selected":["Copy"]})",
+                                           "-o",
+                                           out.string(),
+                                           "-r",
+                                           "-x",
+                                           source.string(),
+                                           "-uo",
+                                           "maybe"};
+    BoxRun box = RunAnsweringTheBox(bundle, args);
+    // Private X servers of other test processes can come and go on the display number just
+    // given; a program that could not reach its display never began.
+    for (int retry = 0;
+         retry < 2 && box.run.output.find("could not connect to display") != std::string::npos;
+         ++retry)
+        box = RunAnsweringTheBox(bundle, args);
+    ASSERT_TRUE(box.run.finished) << box.run.output;
+    EXPECT_TRUE(box.answered);
+    EXPECT_EQ(box.run.exitCode, 1) << box.run.output;
+    EXPECT_FALSE(tookResult());
+    EXPECT_EQ(toldLines(box.run.output), std::vector<std::string>{BadValueLine});
+}
+
+TEST_F(BadInputTest, ASelectionThatIsNotJson) {
+    const auto run = batch({"-p", "not json at all"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_FALSE(tookResult());
+    EXPECT_EQ(toldLines(run.output),
+              std::vector<std::string>{"Korvex: -r starts no job: no profile is ticked; -p 'not "
+                                       "json at all': not JSON (illegal value at offset 1)"});
+}
+
+// A title can hold a terminal's controls as UTF-8 characters (CSI, NEL), and a file name as
+// bytes of that range outside UTF-8: none of them reaches the terminal.
+TEST_F(BadInputTest, NoControlCharacterReachesStderr) {
+    bundle.AddProfileFile("\x9B"
+                          "2J\xC2\x85.xml",
+                          "");
+    const auto run = batch({"-p", "{\"Selected\":[\"Copy\",\"a\xC2\x9B"
+                                  "31mb\xC2\x85\"]}"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(tookResult());
+    const std::string profiles = (bundle.Dir() / "Profiles").string();
+    EXPECT_EQ(toldLines(run.output),
+              (std::vector<std::string>{
+                  "Korvex: " + profiles + "/?2J?.xml: line 1: Document is empty",
+                  "Korvex: -p titles that match no profile in the interface language EN: "
+                  "[\"a?31mb?\"]"}));
+    for (const std::string& line : toldLines(run.output))
+        for (const char c : line)
+            EXPECT_FALSE(
+                static_cast<unsigned char>(c) == 0xC2 ||
+                (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9F))
+                << line;
+}
+
+// The chosen language's file of random bytes leaves the interface in its design language; the
+// run says so, and goes on.
+TEST_F(BadInputTest, ALanguageFileThatCannotBeRead) {
+    const fs::path file = bundle.Dir() / "Data" / "Korvex.EN.ini";
+    std::ofstream(file, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\x07\xFE", 12);
+    const auto run = batch({});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(tookResult());
+    EXPECT_EQ(toldLines(run.output),
+              std::vector<std::string>{"Korvex: " + file.string() +
+                                       ": 2 of 3 lines are not valid UTF-8 and are left out; no "
+                                       "line is a record (kind, key and text separated by tabs)"});
 }
 
 TEST_F(BadInputTest, ProfileFiles) {
@@ -125,6 +254,22 @@ TEST_F(BadInputTest, SettingsFiles) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(testsupport::readFile(aside[i]),
                   "[General]\nOutputFolder=\xFF" + std::to_string(i) + "\n");
+}
+
+// The settings file's name has room for ".ini" but not for ".bad": it cannot be moved aside, and
+// the run says why, once, however often it opens its settings.
+TEST_F(BadInputTest, ASettingsFileThatCannotBeMovedAside) {
+    bundle.RenameExecutable(std::string(248, 'K'));
+    const fs::path file = bundle.SettingsFile();
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "[General]\nOutputFolder=\xFF\n";
+    const auto run = batch({});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(tookResult());
+    EXPECT_EQ(toldLines(run.output),
+              std::vector<std::string>{"Korvex: " + file.string() +
+                                       ": not valid UTF-8, read as empty: cannot move " +
+                                       file.string() + ": File name too long"});
 }
 
 } // namespace

@@ -203,25 +203,36 @@ private slots:
         QCOMPARE(states(*form.ListViewPresets), QList<TListGroupState>({lgsNormal, lgsNormal}));
     }
 
+    // Those that do not read as a state whatever the list holds say why.
     void listViewTextsThatNameNothingChangeNothing_data() {
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("plain names") << QStringLiteral("MP4, MP3");
-        QTest::newRow("array") << QStringLiteral("[\"MP4\"]");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("empty") << QString()
+                               << QStringLiteral("not JSON (illegal value at offset 0)");
+        QTest::newRow("plain names")
+            << QStringLiteral("MP4, MP3") << QStringLiteral("not JSON (illegal value at offset 1)");
+        QTest::newRow("array") << QStringLiteral("[\"MP4\"]")
+                               << QStringLiteral("not a JSON object");
         QTest::newRow("members no arrays")
-            << QStringLiteral("{\"Selected\":\"MP4\",\"Collapsed\":{\"Audio\":1},\"Hidden\":null}");
-        QTest::newRow("unknown names") << QStringLiteral("{\"Selected\":[\"mp4\",\"MP4 \"]}");
-        QTest::newRow("cut short") << QStringLiteral("{\"Selected\":[\"MP4\"");
-        QTest::newRow("other members") << QStringLiteral("{\"selected\":[\"MP4\"],\"X\":[1]}");
+            << QStringLiteral("{\"Selected\":\"MP4\",\"Collapsed\":{\"Audio\":1},\"Hidden\":null}")
+            << QStringLiteral("its \"Selected\" member is not an array");
+        QTest::newRow("unknown names")
+            << QStringLiteral("{\"Selected\":[\"mp4\",\"MP4 \"]}") << QString();
+        QTest::newRow("cut short") << QStringLiteral("{\"Selected\":[\"MP4\"")
+                                   << QStringLiteral("not JSON (unterminated string at offset 18)");
+        QTest::newRow("other members")
+            << QStringLiteral("{\"selected\":[\"MP4\"],\"X\":[1]}") << QString();
     }
     void listViewTextsThatNameNothingChangeNothing() {
         QFETCH(QString, text);
+        QFETCH(QString, fault);
         TBindingForm form;
         TAppParameter r("TransType", "", stNone, "", varString, S(text), "", "");
         const QList<TListGroupState> before = states(*form.ListViewPresets);
         QCOMPARE(SetControlValue(&r, form.ListViewPresets), 0);
         QCOMPARE(ticks(*form.ListViewPresets), QList<bool>({false, false, false, false}));
         QCOMPARE(states(*form.ListViewPresets), before);
+        QCOMPARE(StateTextFault(text), fault);
     }
 
     void sameCaptionTwiceTicksOnlyTheFirst() {

@@ -3,6 +3,7 @@
 
 #include "CapturedStderr.h"
 #include "settings/Parameters.h"
+#include "settings/TAppParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,8 @@ protected:
 TEST_P(CommandLinePathsTest, InputFilesAndTheOutputFolderBecomeAbsolute) {
     const TCase& c = GetParam();
     testsupport::CapturedStderr captured;
-    ParseCommandLinePaths(*MainParameters, c.arguments, "/start/here");
+    const bool taken = ParseCommandLinePaths(*MainParameters, c.arguments, "/start/here");
+    EXPECT_EQ(taken, c.told.empty());
     EXPECT_EQ(MainParameters->GetValue(OutputFolderID).AsString(), c.outputFolder);
     EXPECT_EQ(MainParameters->InputFiles, c.inputFiles);
     EXPECT_EQ(captured.Text(), c.told);
@@ -80,10 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"OptionGivenTwice", {"-o", "one", "-o", "two"}, "/start/here/two", {}}),
     [](const ::testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
 
-TEST(CommandLinePaths, AValueThatDoesNotConvertLeavesTheLoadedFolder) {
+// The option and its value are named, since the start-up's box names neither and a hidden run
+// shows none.
+TEST(CommandLinePaths, AValueThatDoesNotConvertIsNamedAndLeavesTheLoadedFolder) {
     DeclareMainParameters();
     MainParameters->SetValue(OutputFolderID, std::string("/saved/out"));
-    EXPECT_ANY_THROW(ParseCommandLinePaths(*MainParameters, {"-uo", "perhaps"}, "/start"));
+    testsupport::CapturedStderr captured;
+    EXPECT_THROW(ParseCommandLinePaths(*MainParameters, {"-uo", "per\x1Bhaps", "-s"}, "/start"),
+                 ECommandLineValueError);
+    EXPECT_EQ(captured.Text(), "Korvex: Bad value 'per?haps' for option '-uo': Could not convert "
+                               "variant of type (String) into type (Boolean); the program ends\n");
     EXPECT_EQ(MainParameters->GetValue(OutputFolderID).AsString(), "/saved/out");
     MainParameters.reset();
 }

@@ -141,13 +141,40 @@ private slots:
         std::ofstream(ExecutableDir() + "/Profiles/test.xml") << TestProfiles;
     }
 
+    // Hidden mode shows no box, also when its -s stands past the bad value, where the parsing
+    // stops; a run that was to end by itself fails.
+    void anUnconvertibleValueShowsOneBoxAndEndsTheRun_data() {
+        QTest::addColumn<QString>("arguments"); // separated by blanks
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<int>("exitCode");
+        const auto row = [](const char* name, const char* arguments, int boxes, int exitCode) {
+            QTest::newRow(name) << QString::fromLatin1(arguments) << boxes << exitCode;
+        };
+        row("plain", "-uo perhaps", 1, 0);
+        row("-x before", "-x -uo perhaps", 1, 1);
+        row("-s before", "-s -uo perhaps", 0, 0);
+        row("-s and -x after", "-r -uo perhaps -s -x", 0, 1);
+        row("-s given twice", "-s -uo perhaps -s", 1, 0);
+        row("-s as a value", "-o -s -uo perhaps", 1, 0);
+    }
+
     void anUnconvertibleValueShowsOneBoxAndEndsTheRun() {
+        QFETCH(QString, arguments);
+        QFETCH(int, boxes);
+        QFETCH(int, exitCode);
+        std::vector<std::string> args;
+        for (const QString& argument : arguments.split(QLatin1Char(' ')))
+            args.push_back(S(argument));
         bool windowExisted = false;
         TNextAnswer answer(QMessageBox::Ok);
         answer.WhenAsked = [&] { windowExisted = Form1 != nullptr; };
-        QCOMPARE(RunProgram(*qApp, {"-uo", "perhaps"}), 0);
+        QCOMPARE(RunProgram(*qApp, args), exitCode);
         QApplication::processEvents();
-        QCOMPARE(answer.Asked.size(), 1);
+        QCOMPARE(answer.Asked.size(), boxes);
+        if (boxes > 0)
+            QCOMPARE(
+                answer.Asked.first().Text,
+                QStringLiteral("Could not convert variant of type (String) into type (Boolean)"));
         QVERIFY(!windowExisted);
         QCOMPARE(Form1, nullptr);
     }

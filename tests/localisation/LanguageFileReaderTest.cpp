@@ -2,6 +2,7 @@
 // texts. The binary sits in a folder of its own with a Data folder beside it.
 #include "KorvexTestMain.h"
 #include "LiveWindows.h"
+#include "OtherUser.h"
 #include "ProbeWindow.h"
 #include "localisation/Saveloadstrings.h"
 #include "platform/Paths.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <filesystem>
+#include <optional>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -207,6 +210,49 @@ private slots:
         fs::create_directory(LanguageFileName(Code));
         QVERIFY(!LoadLanguageFile(Code));
         fs::remove(LanguageFileName(Code));
+    }
+
+    void aFileThatGivesLessIsNamed_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("fault");
+        const QString noRecord =
+            QStringLiteral("no line is a record (kind, key and text separated by tabs)");
+        QTest::newRow("records") << QByteArray("String\t9\tx\r\nTLabel\tForm1.sLabel1.Caption\ty\n")
+                                 << QString();
+        QTest::newRow("a byte-order mark and a blank line")
+            << QByteArray("\xEF\xBB\xBFString\t9\tx\n\n") << QString();
+        QTest::newRow("random bytes")
+            << QByteArray("\x89PNG\r\n\x1A\n\0\0\x07\xFE", 12)
+            << QStringLiteral("2 of 3 lines are not valid UTF-8 and are left out; ") + noRecord;
+        QTest::newRow("one damaged record")
+            << QByteArray("String\t9\tx\nString\t8\t\xD0\n")
+            << QStringLiteral("1 of 2 lines are not valid UTF-8 and are left out");
+        QTest::newRow("plain text") << QByteArray("hello\nworld\n") << noRecord;
+        QTest::newRow("empty") << QByteArray() << noRecord;
+    }
+
+    void aFileThatGivesLessIsNamed() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, fault);
+        writeLanguageFile(content);
+        QCOMPARE(Q(LanguageFileFault(Code)), fault);
+    }
+
+    // A missing file is the language choice's business, not a fault of a file.
+    void aFileThatCannotBeOpenedIsNamedAMissingOneIsNot() {
+        QCOMPARE(Q(LanguageFileFault(Code)), QString());
+        writeLanguageFile("String\t9\tx\n");
+        const std::string path = LanguageFileName(Code);
+        QCOMPARE(::chmod(path.c_str(), 0), 0);
+        const std::optional<testsupport::OtherUser> other = testsupport::FindOtherUser();
+        if (!other)
+            QSKIP("only root can become another user");
+        const int result = testsupport::RunAsUser(*other, [] {
+            return LanguageFileFault(Code) == "cannot be read: Permission denied" ? 0 : 1;
+        });
+        if (result == testsupport::SwitchFailed)
+            QSKIP("this process cannot become another user");
+        QCOMPARE(result, 0);
     }
 
     // Each call applies the whole file to what exists then: a text changed at run time is set

@@ -72,6 +72,41 @@ TEST(StringUtils, UnicodeCaseMappingCoversEveryLetter) {
     }
 }
 
+// Characters without a case at each end of every UTF-8 length come back byte for byte, and a
+// mapping that changes a character's length is encoded at its new length.
+TEST(StringUtils, CaseMappingKeepsValidUtf8AtEveryLength) {
+    const char* unchanged[] = {
+        "\x7F",             // U+007F, the last of one byte
+        "\xC2\x80",         // U+0080, the first of two
+        "\xDF\xBF",         // U+07FF, the last of two
+        "\xE0\xA0\x80",     // U+0800, the first of three
+        "\xEF\xBF\xBF",     // U+FFFF, the last of three
+        "\xF0\x90\x80\x80", // U+10000, the first of four
+        "\xF4\x8F\xBF\xBF", // U+10FFFF, the last of all
+    };
+    for (const char* text : unchanged) {
+        EXPECT_EQ(UnicodeUpperCase(text), text) << testing::PrintToString(text);
+        EXPECT_EQ(UnicodeLowerCase(text), text) << testing::PrintToString(text);
+        EXPECT_EQ(CompareUnicodeText(text, text), 0) << testing::PrintToString(text);
+    }
+    struct Case {
+        const char* text;
+        const char* upper;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {"\xC4\xB1", "I", "\xC4\xB1"},                // dotless i: two bytes to one
+        {"\xE2\xB1\xA5", "\xC8\xBA", "\xE2\xB1\xA5"}, // U+2C65 to U+023A: three to two
+        {"\xE1\xBA\x9E", "\xE1\xBA\x9E", "\xC3\x9F"}, // capital sharp s: three to two
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"}, // Deseret, four bytes
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UnicodeUpperCase(c.text), c.upper) << testing::PrintToString(c.text);
+        EXPECT_EQ(UnicodeLowerCase(c.text), c.lower) << testing::PrintToString(c.text);
+        EXPECT_TRUE(IsValidUtf8(UnicodeUpperCase(c.text))) << testing::PrintToString(c.text);
+    }
+}
+
 TEST(StringUtils, ReplaceAllIsCaseSensitiveAndDoesNotRescan) {
     EXPECT_EQ(StringReplaceAll("a\\r\\nb\\R\\N", "\\r\\n", "\n"), "a\nb\\R\\N");
     EXPECT_EQ(StringReplaceAll("aaa", "a", "aa"), "aaaaaa");

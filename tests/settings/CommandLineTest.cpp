@@ -83,8 +83,15 @@ TEST_F(CommandLineTest, BooleanValuesAcceptNumbersAndWords) {
 }
 
 TEST_F(CommandLineTest, ValueThatDoesNotConvertRaisesAndKeepsTheOldValue) {
-    EXPECT_THROW(main().ParseCommandLine({"-o", "/kept", "-uo", "yes", "-h"}),
-                 EVariantTypeCastError);
+    try {
+        main().ParseCommandLine({"-o", "/kept", "-uo", "yes", "-h"});
+        ADD_FAILURE() << "no error raised";
+    } catch (const ECommandLineValueError& error) {
+        EXPECT_EQ(error.Option(), "uo");
+        EXPECT_EQ(error.Value(), "yes");
+        EXPECT_STREQ(error.what(),
+                     "Could not convert variant of type (String) into type (Boolean)");
+    }
     EXPECT_EQ(value(UseOutputFolderID), Variant(true));
     EXPECT_EQ(value(OutputFolderID), Variant("/kept"));
     EXPECT_EQ(value(ShowHelpID), Variant(int8_t{0}));
@@ -99,7 +106,35 @@ TEST_F(CommandLineTest, OtherTypesAreConvertedToTheirKind) {
     EXPECT_EQ(set.ParseCommandLine({"-n", "0x20", "-f", "2.5"}), "");
     EXPECT_EQ(set.GetValue(0), Variant(int32_t{32}));
     EXPECT_EQ(set.GetValue(1), Variant(2.5));
-    EXPECT_THROW(set.ParseCommandLine({"-n", "12abc"}), EVariantTypeCastError);
+    EXPECT_THROW(set.ParseCommandLine({"-n", "12abc"}), ECommandLineValueError);
+    EXPECT_THROW(set.ParseCommandLine({"-n", "99999999999"}), ECommandLineValueError);
+}
+
+// The commands a whole command line gives, also past the argument where parsing stops.
+TEST_F(CommandLineTest, ACommandIsFoundOverTheWholeLine) {
+    struct Case {
+        Args args;
+        bool hidden;
+        bool exits;
+    };
+    const Case cases[] = {
+        {{}, false, false},
+        {{"-s", "-x"}, true, true},
+        {{"-uo", "maybe", "-s", "-x"}, true, true},
+        {{"--bad", "-s", "a.mp4", "-o"}, true, false},
+        {{"-s", "-s", "-x"}, false, true},
+        // A value is never a command, whatever it looks like.
+        {{"-o", "-s", "-p", "-x"}, false, false},
+        {{"-uo", "-s", "-x"}, false, true},
+        {{"-S", "--s", "s", "-", "-sx"}, false, false},
+    };
+    for (const Case& c : cases) {
+        DeclareMainParameters();
+        EXPECT_EQ(main().CommandOn(c.args, HiddenmodeID), c.hidden)
+            << testing::PrintToString(c.args);
+        EXPECT_EQ(main().CommandOn(c.args, ExitAfterID), c.exits) << testing::PrintToString(c.args);
+        EXPECT_EQ(value(HiddenmodeID), Variant(int8_t{0}));
+    }
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <filesystem>
+#include <system_error>
 
 std::string StoreFixture::programFile() {
     return ExtractFileName(TAppParameters("Co", "App").IniFileNames[stUserAppDataIni]);
@@ -183,6 +185,42 @@ TEST_F(StorageTest, EveryBadFileInARowIsKeptAndNamedOnce) {
         EXPECT_EQ(readFile(aside[i]), "[General]\nTitle=\xFF" + std::to_string(i) + "\n") << i;
     EXPECT_EQ(readFile(file + ".bad.2"), unrelated);
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A rename that fails for a reason other than a taken name ends the search for a free name at
+// once, and that reason is told, once however often the run opens the file.
+TEST_F(StorageTest, AFileThatCannotBeMovedAsideSaysWhyOnce) {
+    const std::string tooLong = std::generic_category().message(ENAMETOOLONG);
+    struct Case {
+        size_t nameLength; // with ".ini", at most 255 bytes
+        bool firstNameTaken;
+        std::string failure;
+    };
+    // 252 bytes and ".bad" is past the limit; 250 bytes and ".bad" fits, ".bad.1" does not.
+    const Case cases[] = {{252, false, tooLong}, {250, true, tooLong}};
+    for (const Case& c : cases) {
+        const std::string bad = "[General]\nTitle=\xFF\n";
+        const std::string name = std::string(c.nameLength - 4, 'k') + ".ini";
+        const std::string file = dir.write("program/" + name, bad).string();
+        if (c.firstNameTaken)
+            dir.write("program/" + name + ".bad", "taken");
+        testsupport::CapturedStderr captured;
+        for (int i = 0; i < 2; ++i) {
+            auto set = store();
+            set->IniFileNames[stProgramIni] = file;
+            add(*set, "Title", stProgramIni, varString, "declared");
+            set->Load();
+            EXPECT_EQ(set->GetValue(0), Variant("declared")) << c.nameLength;
+        }
+        EXPECT_EQ(captured.Text(), "Korvex: " + file +
+                                       ": not valid UTF-8, read as empty: cannot move " + file +
+                                       ": " + c.failure + "\n")
+            << c.nameLength;
+        EXPECT_EQ(readFile(file), bad) << c.nameLength;
+        if (c.firstNameTaken) {
+            EXPECT_EQ(readFile(file + ".bad"), "taken");
+        }
+    }
 }
 
 // Two storage codes whose settings files have one path: each object read the file before

@@ -35,7 +35,12 @@ BundleCopy::BundleCopy() : dir_(root_.path() / "bundle"), home_(root_.path() / "
 }
 
 fs::path BundleCopy::SettingsFile() const {
-    return home_ / ".config" / "Ostrel Software" / "Transcoder" / "Korvex.ini";
+    return home_ / ".config" / "Ostrel Software" / "Transcoder" / (executable_ + ".ini");
+}
+
+void BundleCopy::RenameExecutable(const std::string& name) {
+    fs::rename(Executable(), dir_ / name);
+    executable_ = name;
 }
 
 void BundleCopy::AddProfileFile(const std::string& name, const std::string& xml) const {

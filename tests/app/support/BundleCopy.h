@@ -34,7 +34,9 @@ public:
 
     const std::filesystem::path& Dir() const { return dir_; }
     const std::filesystem::path& Home() const { return home_; }
-    std::filesystem::path Executable() const { return dir_ / "Korvex"; }
+    std::filesystem::path Executable() const { return dir_ / executable_; }
+    // Renames the copied executable, whose name also names its settings and language files.
+    void RenameExecutable(const std::string& name);
     std::filesystem::path SettingsFile() const;
     // A folder below the copy for sources and results.
     std::filesystem::path Work() const { return root_.path() / "work"; }
@@ -49,6 +51,7 @@ private:
     TempDir root_;
     std::filesystem::path dir_;
     std::filesystem::path home_;
+    std::string executable_ = "Korvex";
 };
 
 // Makes a small clip with the real ffmpeg: test pattern and a tone, `seconds` long.

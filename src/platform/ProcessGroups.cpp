@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -104,23 +102,4 @@ bool AnyGroupAlive(const std::vector<pid_t>& groups) {
                           std::find(groups.begin(), groups.end(), entry.group) != groups.end());
     });
     return alive;
-}
-
-void SignalGroups(const std::vector<pid_t>& groups, int signal) {
-    for (const pid_t group : groups) {
-        if (group > 1) {
-            ::kill(-group, signal);
-        }
-    }
-}
-
-bool WaitForGroupsToEnd(const std::vector<pid_t>& groups, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (AnyGroupAlive(groups)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -44,9 +43,3 @@ std::vector<pid_t> ChildProcessGroups();
 // True while any process of the system that has not ended is a member of one of the groups. The
 // groups' leaders may have ended already: their tools stay members after them.
 bool AnyGroupAlive(const std::vector<pid_t>& groups);
-
-// Sends signal to every group.
-void SignalGroups(const std::vector<pid_t>& groups, int signal);
-
-// Waits until no process is left in the groups, at most timeout; true when none is left.
-bool WaitForGroupsToEnd(const std::vector<pid_t>& groups, std::chrono::milliseconds timeout);

@@ -300,7 +300,8 @@ TEST_P(SilentStopTest, TheStopDescriptorEndsTheGroupOfAChildThatPrintsNothing) {
     StopRequest stop;
     TProcessByFfmpeg runner;
     runner.StopDescriptor = stop.Descriptor();
-    pid_t group = 0;
+    // The stopper writes it while the run may still go on.
+    std::atomic<pid_t> group{0};
     std::atomic<bool> returned{false};
     bool rescued = false;
     std::thread stopper([&] {

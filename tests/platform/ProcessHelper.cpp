@@ -73,22 +73,23 @@ int finishOnInterrupt(const std::string& file, long bytes) {
 }
 
 // As an interpreter that catches SIGINT and runs one command after the other (it says "ready"
-// and its group first): a child keeps the
-// handler from the fork until its exec, so a SIGINT in between is lost to the command it runs.
-// The commands would run for half a minute; each is killed soon after its start, until the
-// SIGINT ends the loop and leaves the last one running.
+// and its group first): a child keeps the handler from the fork until its exec, and does some
+// work in between (an interpreter sets up redirections and searches PATH), so a SIGINT then is
+// lost to the command it runs. The commands would run for half a minute; each is killed soon
+// after its start, until the SIGINT ends the loop and leaves the last one running.
 int forkUntilInterrupted() {
     catchInterrupts();
     writeAll(1, "ready " + std::to_string(::getpgrp()) + "\n");
     while (interrupts == 0) {
         const pid_t child = ::fork();
         if (child == 0) {
+            ::usleep(2000);
             ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         if (child < 0)
             return 3;
-        ::usleep(300);
+        ::usleep(4000);
         if (interrupts != 0)
             break;
         ::kill(child, SIGKILL);

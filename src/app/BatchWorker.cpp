@@ -12,7 +12,6 @@
 #include "appstrings/Appstrings.h"
 #include "engine/KXProfile.h"
 #include "platform/Paths.h"
-#include "platform/ProcessGroups.h"
 #include "platform/StringUtils.h"
 #include "settings/Parameters.h"
 #include "ui/Messages.h"
@@ -21,7 +20,6 @@
 
 #include <QStringList>
 
-#include <csignal>
 #include <filesystem>
 #include <system_error>
 
@@ -87,9 +85,6 @@ bool TBatchWorker::StopOnSignal(bool running) {
     if (terminating_.exchange(true)) {
         return false;
     }
-    // Every tool still running gets the grace to end before the program does, also one that the
-    // information command stopped.
-    stoppedGroups_ = ChildProcessGroups();
     if (running) {
         // The running tool is stopped as the cancel stops it, by its runner: its group gets
         // SIGINT, so that it finishes its output file, and the interpreter SIGTERM, so that no
@@ -105,29 +100,11 @@ void TBatchWorker::StopAndWait(const std::function<void()>& serveGuiThread) {
         return;
     }
     RequestStop();
-    const auto killAt = std::chrono::steady_clock::now() + ToolStopGrace;
-    bool killed = false;
     while (!workerEnded_) {
         serveGuiThread();
-        // A tool that a termination signal stopped and that does not end holds the worker.
-        if (!killed && !stoppedGroups_.empty() && std::chrono::steady_clock::now() > killAt) {
-            SignalGroups(stoppedGroups_, SIGKILL);
-            killed = true;
-        }
     }
     // The end-of-batch message, handled meanwhile, may have joined it already.
     Join();
-}
-
-void TBatchWorker::EndStoppedTools() {
-    if (stoppedGroups_.empty()) {
-        return;
-    }
-    if (!WaitForGroupsToEnd(stoppedGroups_, ToolStopGrace)) {
-        SignalGroups(stoppedGroups_, SIGKILL);
-        WaitForGroupsToEnd(stoppedGroups_, ToolStopGrace);
-    }
-    stoppedGroups_.clear();
 }
 
 bool TBatchWorker::IsCommandLineBatch() const {

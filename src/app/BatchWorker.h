@@ -1,17 +1,14 @@
 #pragma once
 
 #include "app/OutputDecoder.h"
-#include "engine/ProcessByFfmpeg.h"
 #include "engine/Transcoder.h"
 #include "engine/TranscoderCallBack.h"
 #include "platform/StopRequest.h"
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -70,11 +67,9 @@ public:
     bool StopOnSignal(bool running);
     bool Terminating() const { return terminating_; }
     // Stops a running batch and waits for its worker; serveGuiThread runs meanwhile, since the
-    // worker may wait for the GUI thread. A tool that a signal stopped and that does not end
-    // within the grace is killed.
+    // worker may wait for the GUI thread. The job runner stops the running tool at once, so the
+    // worker never waits for a tool; the program's end waits for the stopped tools.
     void StopAndWait(const std::function<void()>& serveGuiThread);
-    // Waits for the tools that a signal stopped; those that do not end are killed.
-    void EndStoppedTools();
 
     // The program's exit code for a batch that the command line starts and ends (-r -x): 1 from
     // its start until it has been joined, then 1 when a job failed or could not run, the batch
@@ -105,9 +100,6 @@ private:
     int ReadyFilesCount() const;
     void TakeInNewSources();
     bool IsCommandLineBatch() const;
-
-    // How long a stopped tool may take to finish its output file before it is killed.
-    static constexpr std::chrono::seconds ToolStopGrace = TProcessByFfmpeg::StopGrace;
 
     // Set at construction, never changed: the worker calls the source, the sink and the
     // transcoder; the produced files are taken under their own lock; the parameters are not
@@ -152,9 +144,7 @@ private:
     // Written by the worker before it posts the batch's first message, read by the GUI thread
     // on the progress messages that follow: the message queue orders the two.
     double totalStartTime_ = 0;
-    // GUI thread only: the worker thread, whether the batch has been joined since its start,
-    // and the process groups of the tools that a signal stopped.
+    // GUI thread only: the worker thread, and whether the batch has been joined since its start.
     std::thread worker_;
     bool joined_ = true;
-    std::vector<pid_t> stoppedGroups_;
 };

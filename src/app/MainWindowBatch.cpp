@@ -39,7 +39,6 @@ void TForm1::CreateBatchWorker() {
 void TForm1::DestroyBatchWorker() {
     // The worker may wait for the GUI thread to read a control, so keep serving it meanwhile.
     batch_->StopAndWait([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); });
-    batch_->EndStoppedTools();
     transcoder_->ProcessByFfmpeg->StopDescriptor = -1;
     batch_.reset();
     batchLink_.reset();

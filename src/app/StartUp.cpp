@@ -12,6 +12,7 @@
 #include "app/Termination.h"
 #include "appstrings/Appstrings.h"
 #include "localisation/Saveloadstrings.h"
+#include "platform/Process.h"
 #include "settings/Parameters.h"
 #include "settings/TAppParameters.h"
 #include "ui/StyleManager.h"
@@ -102,5 +103,8 @@ int RunProgram(QApplication& application, const std::vector<std::string>& argume
     // its settings.
     DestroyWindows();
     MainParameters.reset();
+    // Every way out of the program comes here (the windows closed, a termination, a signal, the
+    // after-all action): no stopped tool may outlive it.
+    Process::AwaitStoppedGroups();
     return ExitCode();
 }

@@ -46,18 +46,16 @@ std::error_code TProcessByFfmpeg::runChild(const std::vector<std::string>& argv)
         return error;
 
     std::string pending;
+    // Once a stop has fallen back to killing the child alone, its output is read to the end as
+    // after any other end, and no second stop is tried.
     bool killed = false;
-    bool watching = StopDescriptor >= 0;
+    const auto watching = [&] { return StopDescriptor >= 0 && !killed; };
     char buffer[ChunkSize];
     for (;;) {
-        if (watching && !child.AwaitOutput(StopDescriptor)) {
-            if (stop(child)) {
-                ExitCode = 0;
-                return {};
-            }
-            // Only the child itself was killed; the output is read to its end as after the flag.
+        if (watching() && !child.AwaitOutput(StopDescriptor)) {
+            if (stop(child))
+                return stopped();
             killed = true;
-            watching = false;
             continue;
         }
         const auto [n, readError] = child.Read(buffer, sizeof buffer);
@@ -66,16 +64,25 @@ std::error_code TProcessByFfmpeg::runChild(const std::vector<std::string>& argv)
         if (n == 0)
             break;
         deliver(buffer, n, pending);
-        if (StopFlag) {
-            if (stop(child)) {
-                ExitCode = 0;
-                return {};
-            }
+        if (StopFlag && !killed) {
+            if (stop(child))
+                return stopped();
             killed = true;
         }
     }
+    // A script that has sent its own output elsewhere has closed the pipe long before its end.
+    if (watching() && !child.AwaitEnd(StopDescriptor)) {
+        if (stop(child))
+            return stopped();
+        killed = true;
+    }
     const auto [code, waitError] = child.Wait();
     ExitCode = (!waitError && !killed) ? code : 0;
+    return {};
+}
+
+std::error_code TProcessByFfmpeg::stopped() {
+    ExitCode = 0;
     return {};
 }
 
@@ -93,17 +100,14 @@ void TProcessByFfmpeg::deliver(const char* bytes, size_t size, std::string& pend
 }
 
 // SIGINT lets the tool finish its output file; SIGTERM ends the interpreter so that no later
-// command of the script starts. The group gets SIGINT once only: ffmpeg takes a second one as
-// a request to break off its output, and then fails to write the end of the file. Whatever
-// still runs in the group after the grace (a tool blocked opening a source that never answers,
-// or a command that the interpreter was just starting and that missed the SIGINT) is killed,
-// so nothing of the run is left behind.
+// command of the script starts. Every process of the group gets SIGINT once in each program it
+// runs: ffmpeg takes a second one as a request to break off its output, and then fails to write
+// the end of the file; one that the interpreter starts in the instant of the stop gets its own.
+// Whatever still runs in the group after the grace (a tool blocked opening a source that never
+// answers, or one that ignores the stop) is killed, so nothing of the run is left behind.
 bool TProcessByFfmpeg::stop(Process& child) {
-    if (!child.SignalGroup(SIGINT)) {
-        child.Signal(SIGTERM);
-        child.ReapInBackground(0, StopGrace);
+    if (!child.StopGroup(SIGINT, SIGTERM, StopGrace))
         return true;
-    }
     child.Signal(SIGKILL);
     StopFlag = false;
     return false;

@@ -30,7 +30,8 @@ public:
     double Duration = 0.0;
     bool ParseProgress = false;
     // A descriptor that becomes readable when the run is to stop, set by the owner; -1 for none.
-    // The runner watches it beside the child's output, so it stops a child that prints nothing
+    // The runner watches it beside the child's output, and beside the child's end once the
+    // output has ended, so it stops a child that prints nothing, or that has closed its output,
     // as the stop flag stops one that reports progress.
     int StopDescriptor = -1;
 
@@ -42,5 +43,6 @@ private:
     std::error_code runChild(const std::vector<std::string>& argv);
     void deliver(const char* bytes, size_t size, std::string& pending);
     bool stop(Process& child);
+    std::error_code stopped();
     void parseDuration(const std::string& line);
 };

@@ -35,6 +35,10 @@ public:
     // Waits until the child's output can be read (data, its end or an error) or the watched
     // descriptor becomes readable; false in the second case, which wins when both are ready.
     bool AwaitOutput(int watched);
+    // Waits until the child has ended or the watched descriptor becomes readable; false in the
+    // second case. The child's end wins when both are ready: the run has ended then, and Wait
+    // gives its exit status.
+    bool AwaitEnd(int watched);
 
     std::error_code SignalGroup(int signal);
     std::error_code Signal(int signal);
@@ -44,14 +48,22 @@ public:
     std::pair<std::uint32_t, std::error_code> Wait();
 
     // Gives up the child: it is reaped in the background whenever it ends; the pipes close.
-    // A non-zero groupSignal goes to the child's process group once the child has ended and
-    // before it is reaped, while its id still names the group. A non-zero killGroupAfter gives
-    // the group that long to end, and then SIGKILL (ChildReaper.h).
-    void ReapInBackground(int groupSignal = 0,
-                          std::chrono::milliseconds killGroupAfter = {}) noexcept;
+    void ReapInBackground() noexcept;
+
+    // Stops the child's group and gives the child up: every process of the group gets
+    // groupSignal once in each program it runs, also one that joins the group or starts another
+    // program during the grace (GroupSignaller.h); then the child itself gets childSignal. The
+    // output pipe stays open, and is read and dropped, until the group has ended; whatever runs
+    // in the group at the end of the grace is killed (ChildReaper.h). An error, with the child
+    // kept, when no process of the group could be signalled.
+    std::error_code StopGroup(int groupSignal, int childSignal, std::chrono::milliseconds grace);
+
+    // Blocks until every group that StopGroup gave up has ended, or has been killed at the end
+    // of its grace: the program calls it before it exits, so that none of its tools outlives it.
+    static void AwaitStoppedGroups() noexcept;
 
 private:
-    void release(int groupSignal = 0, std::chrono::milliseconds killGroupAfter = {}) noexcept;
+    void release() noexcept;
 
     pid_t pid_ = -1;
     int output_ = -1;

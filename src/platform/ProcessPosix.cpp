@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include "platform/ChildReaper.h"
+#include "platform/GroupSignaller.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -102,6 +104,46 @@ private:
     posix_spawnattr_t attr_;
 };
 
+// How often a wait for the child's end looks at it where no descriptor tells of the end.
+constexpr int EndLookMs = 20;
+
+// A descriptor that becomes readable once the child has ended, or the means to look at it.
+class ChildWatch {
+public:
+    explicit ChildWatch(pid_t pid) : pid_(pid) {
+#ifdef SYS_pidfd_open
+        fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#endif
+    }
+    ~ChildWatch() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ChildWatch(const ChildWatch&) = delete;
+    ChildWatch& operator=(const ChildWatch&) = delete;
+
+    int Descriptor() const {
+        return fd_;
+    }
+    // Whether the child has ended, without reaping it; a child that cannot be waited for counts
+    // as ended, for the wait that follows to tell.
+    bool Ended() const {
+        siginfo_t info{};
+        for (;;) {
+            const int rc =
+                ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+            if (rc == 0)
+                return info.si_pid == pid_;
+            if (errno != EINTR)
+                return true;
+        }
+    }
+
+private:
+    pid_t pid_;
+    int fd_ = -1;
+};
+
 } // namespace
 
 std::pair<Process, std::error_code> Process::Start(const std::vector<std::string>& argv) {
@@ -155,15 +197,11 @@ Process::~Process() {
     release();
 }
 
-void Process::release(int groupSignal, std::chrono::milliseconds killGroupAfter) noexcept {
-    // A group given time to end keeps its output pipe until then (ChildReaper.h).
-    int heldOutput = -1;
-    if (pid_ > 0 && killGroupAfter.count() > 0)
-        heldOutput = std::exchange(output_, -1);
+void Process::release() noexcept {
     closeFd(output_);
     closeFd(input_);
     if (pid_ > 0)
-        ReapWhenEnded(pid_, groupSignal, killGroupAfter, heldOutput);
+        ReapWhenEnded(pid_);
     pid_ = -1;
 }
 
@@ -185,6 +223,26 @@ bool Process::AwaitOutput(int watched) {
             continue;
         // A failing poll leaves the answer to the read that follows.
         return n < 0 || (fds[1].revents & POLLIN) == 0;
+    }
+}
+
+bool Process::AwaitEnd(int watched) {
+    if (pid_ <= 0)
+        return true;
+    const ChildWatch end(pid_);
+    pollfd fds[2] = {{end.Descriptor(), POLLIN, 0}, {watched, POLLIN, 0}};
+    for (;;) {
+        // Without a descriptor for the child's end, its end is looked at in turns.
+        const bool looking = end.Descriptor() < 0;
+        if (looking && end.Ended())
+            return true;
+        const int n = ::poll(fds, 2, looking ? EndLookMs : -1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (fds[0].revents & POLLIN) != 0 || (looking && end.Ended()))
+            return true; // a failing poll leaves the answer to the wait that follows
+        if ((fds[1].revents & POLLIN) != 0)
+            return false;
     }
 }
 
@@ -218,6 +276,25 @@ std::pair<std::uint32_t, std::error_code> Process::Wait() {
     return {0, SystemError(ECHILD)};
 }
 
-void Process::ReapInBackground(int groupSignal, std::chrono::milliseconds killGroupAfter) noexcept {
-    release(groupSignal, killGroupAfter);
+void Process::ReapInBackground() noexcept {
+    release();
+}
+
+std::error_code Process::StopGroup(int groupSignal, int childSignal,
+                                   std::chrono::milliseconds grace) {
+    if (pid_ <= 0)
+        return SystemError(ESRCH);
+    GroupSignaller signaller(pid_, groupSignal);
+    if (const std::error_code error = signaller.SignalNewcomers())
+        return error;
+    if (childSignal != 0)
+        ::kill(pid_, childSignal);
+    closeFd(input_);
+    ReapStoppedGroup(std::exchange(pid_, -1), std::move(signaller), grace,
+                     std::exchange(output_, -1));
+    return {};
+}
+
+void Process::AwaitStoppedGroups() noexcept {
+    ::AwaitStoppedGroups();
 }

@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -409,6 +411,135 @@ INSTANTIATE_TEST_SUITE_P(
                       TSignalCase{"HangUp", SIGHUP, false, 0},
                       TSignalCase{"TermAfterTheSourceWasDeleted", SIGTERM, true, 1, true}),
     [](const ::testing::TestParamInfo<TSignalCase>& info) { return std::string(info.param.name); });
+
+// Scripts whose tool prints nothing: one that has sent its own output elsewhere, as a script that
+// keeps its own log does, and one that ignores the stop. Each leaves its group's id beside its
+// result first.
+const std::string SilentProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<OstrelTranscoderConfig Version="1">
+  <Profile>
+    <Title Lang="EN">Quiet</Title>
+    <Script><![CDATA[exec >/dev/null 2>&1; echo $$ > "{OP}/{IN}.group"; sleep 10]]></Script>
+    <ResultFileName>{OP}/{IN}.quiet</ResultFileName>
+  </Profile>
+  <Profile>
+    <Title Lang="EN">Stubborn</Title>
+    <Script><![CDATA[trap '' INT TERM; echo $$ > "{OP}/{IN}.group"; sleep 21; echo late > "{OP}/{IN}.late"]]></Script>
+    <ResultFileName>{OP}/{IN}.stubborn</ResultFileName>
+  </Profile>
+</OstrelTranscoderConfig>
+)";
+
+// Processes of the group that still run, or only those named `name`. Processes come and go
+// while /proc is read, so nothing here may throw.
+int LiveInGroup(pid_t group, const std::string& name = "") {
+    int live = 0;
+    const std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
+    while (const dirent* entry = proc ? ::readdir(proc.get()) : nullptr) {
+        std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
+        std::string stat;
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || !std::getline(in, stat)) {
+            continue;
+        }
+        const size_t open = stat.find('(');
+        const size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        long parent = 0;
+        long pgrp = 0;
+        if (fields >> state >> parent >> pgrp && pgrp == group && state != 'Z' &&
+            (name.empty() || stat.substr(open + 1, close - open - 1) == name)) {
+            ++live;
+        }
+    }
+    return live;
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+struct TSilentToolCase {
+    const char* name;
+    const char* profile;
+    int signal;
+    bool exitAfter;
+    int exitCode;
+    // How long the program may take to end after the signal.
+    std::chrono::milliseconds endsWithin;
+};
+
+void PrintTo(const TSilentToolCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SilentToolTest : public ::testing::TestWithParam<TSilentToolCase> {};
+
+// A signal while the tool prints nothing: the tool gets the stop at once, and the program ends
+// at most one grace later with nothing of the job left behind.
+TEST_P(SilentToolTest, TheProgramEndsSoonAfterTheSignalAndNoToolOutlivesIt) {
+    const TSilentToolCase& c = GetParam();
+    BundleCopy bundle;
+    bundle.RemoveShippedProfiles();
+    bundle.AddProfileFile("test.xml", SilentProfiles);
+    const fs::path out = bundle.Work() / "out";
+    fs::create_directories(out);
+    const fs::path clip = bundle.Work() / "clip.mp4";
+    std::ofstream(clip) << "x";
+    std::vector<std::string> args = {
+        "-l", "en",         "-p", std::string(R"({"Selected":[")") + c.profile + R"("]})",
+        "-o", out.string(), "-r", clip.string()};
+    if (c.exitAfter) {
+        args.push_back("-x");
+    }
+    const auto program = bundle.Start(args);
+    ASSERT_TRUE(program->waitForStarted(10000));
+    pid_t group = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::ifstream(out / "clip.group") >> group;
+            return group > 0 && LiveInGroup(group, "sleep") > 0;
+        },
+        std::chrono::seconds(30)))
+        << "the tool did not start";
+
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.signal), 0);
+    ASSERT_TRUE(program->waitForFinished(20000)) << "the program did not end";
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), c.exitCode);
+    EXPECT_LT(ended - signalled, c.endsWithin);
+    EXPECT_TRUE(WaitUntil([&] { return LiveInGroup(group) == 0; }, std::chrono::seconds(1)))
+        << "a process of the job outlived the program";
+    EXPECT_FALSE(fs::exists(out / "clip.late")) << "the script went on after the program's end";
+}
+
+// The stopped tool has five seconds to end before it is killed.
+constexpr std::chrono::milliseconds AGraceAndAMargin{5000 + 4000};
+
+INSTANTIATE_TEST_SUITE_P(Signals, SilentToolTest,
+                         ::testing::Values(TSilentToolCase{"QuietToolAndTerm", "Quiet", SIGTERM,
+                                                           true, 1,
+                                                           std::chrono::milliseconds(2000)},
+                                           TSilentToolCase{"StubbornToolAndTerm", "Stubborn",
+                                                           SIGTERM, true, 1, AGraceAndAMargin},
+                                           TSilentToolCase{"StubbornToolAndHangUp", "Stubborn",
+                                                           SIGHUP, false, 0, AGraceAndAMargin}),
+                         [](const ::testing::TestParamInfo<TSilentToolCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Started as nohup starts it, with SIGHUP ignored: a hang-up during the batch changes nothing.
 TEST(Program, AHangUpIgnoredAtTheStartLeavesTheBatchAlone) {

@@ -37,11 +37,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -84,7 +87,9 @@ public slots:
 };
 
 // Sends the program SIGTERM as soon as a child of its own runs, as a logout would while the
-// window waits for the information tool; the child's group is kept for the test.
+// window waits for the information tool; the child's group is kept for the test. A wait that
+// the signal does not end is ended by killing that group a few seconds later, so that the fault
+// fails the test rather than holding it.
 class TSignalWhenAChildRuns {
 public:
     TSignalWhenAChildRuns()
@@ -98,16 +103,33 @@ public:
                   }
               }
               ::kill(::getpid(), SIGTERM);
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!waitEnded_.wait_for(lock, std::chrono::seconds(5), [this] { return ended_; }) &&
+                  group_ > 0) {
+                  rescued_ = true;
+                  ::kill(-group_, SIGKILL);
+              }
           }) {}
     ~TSignalWhenAChildRuns() { Join(); }
+    // Called once the wait has ended: the group, and whether the wait had to be ended for it.
     pid_t Join() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        waitEnded_.notify_all();
         if (thread_.joinable())
             thread_.join();
         return group_;
     }
+    bool Rescued() const { return rescued_; }
 
 private:
     pid_t group_ = 0;
+    std::mutex mutex_;
+    std::condition_variable waitEnded_;
+    bool ended_ = false;
+    bool rescued_ = false;
     std::thread thread_;
 };
 
@@ -395,6 +417,7 @@ private slots:
         TSignalWhenAChildRuns signaller;
         form.ActionInfo->trigger();
         const pid_t group = signaller.Join();
+        QVERIFY2(!signaller.Rescued(), "the wait did not end on the signal");
         QVERIFY(group > 0);
         QVERIFY(TerminationSignalled());
         QVERIFY(Viewers().isEmpty());
@@ -429,6 +452,7 @@ private slots:
         TSignalWhenAChildRuns signaller;
         form.ActionInfoRes->trigger();
         const pid_t group = signaller.Join();
+        QVERIFY2(!signaller.Rescued(), "the wait did not end on the signal");
         QVERIFY(group > 0);
         std::ifstream in(calls);
         int started = 0;

@@ -28,10 +28,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +82,11 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
       ]]></Script>
       <ResultFileName>{OP}/{IN}.byname</ResultFileName>
     </Profile>
+    <Profile>
+      <Title Lang="EN">Ignores the stop</Title>
+      <Script><![CDATA[trap '' INT TERM; echo $$ > "{OP}/{IN}.group"; sleep 21; echo late > "{OP}/{IN}.late"]]></Script>
+      <ResultFileName>{OP}/{IN}.ignores</ResultFileName>
+    </Profile>
   </Group>
 </OstrelTranscoderConfig>
 )";
@@ -96,12 +103,14 @@ void EveryTurn(std::function<bool()> step) {
     timer->start(20);
 }
 
-// Whether a process named `name` runs in the group.
-bool RunsInGroup(pid_t group, const std::string& name) {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream in(entry.path() / "stat");
+// Whether a process named `name` (any process, without a name) runs in the group. Processes
+// come and go while /proc is read, so nothing here may throw.
+bool RunsInGroup(pid_t group, const std::string& name = "") {
+    const std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
+    while (const dirent* entry = proc ? ::readdir(proc.get()) : nullptr) {
+        std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
         std::string stat;
-        if (!std::getline(in, stat)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || !std::getline(in, stat)) {
             continue;
         }
         const size_t open = stat.find('(');
@@ -114,12 +123,23 @@ bool RunsInGroup(pid_t group, const std::string& name) {
         long parent = 0;
         long pgrp = 0;
         if (fields >> state >> parent >> pgrp && pgrp == group && state != 'Z' &&
-            stat.substr(open + 1, close - open - 1) == name) {
+            (name.empty() || stat.substr(open + 1, close - open - 1) == name)) {
             return true;
         }
     }
     return false;
 }
+
+// The group id that the job's script wrote, once it has started `tool`; 0 before.
+pid_t GroupRunning(const fs::path& groupFile, const std::string& tool) {
+    pid_t group = 0;
+    std::ifstream(groupFile) >> group;
+    return group > 0 && RunsInGroup(group, tool) ? group : 0;
+}
+
+// How long the end of the program may take after a cancel: the grace that a stopped tool has
+// to end, and a margin for a busy machine.
+constexpr std::chrono::seconds EndAfterTheCancel{5 + 4};
 
 // The inputs are enabled exactly while no batch runs.
 bool Idle(const TForm1& window) {
@@ -139,6 +159,14 @@ private slots:
     void initTestCase() {
         fs::create_directories(ExecutableDir() + "/Profiles");
         std::ofstream(ExecutableDir() + "/Profiles/test.xml") << TestProfiles;
+    }
+
+    // A run that ended on a signal during a -r -x batch asked twice for its end (the signal and
+    // the batch's end), and the second request can still wait in the queue: taken here, it
+    // cannot end the next function's run at its start.
+    void cleanup() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     // Hidden mode shows no box, also when its -s stands past the bad value, where the parsing
@@ -264,7 +292,7 @@ private slots:
                                   "Transcoder" / (S(QCoreApplication::applicationName()) + ".ini");
         fs::remove(settings);
         EveryTurn([&] {
-            if (!fs::exists(work.path() / "clip.group")) {
+            if (GroupRunning(work.path() / "clip.group", "sleep") == 0) {
                 return false;
             }
             ::raise(SIGTERM);
@@ -278,8 +306,8 @@ private slots:
         pid_t group = 0;
         std::ifstream(work.path() / "clip.group") >> group;
         QVERIFY(group > 0);
-        // Nothing of the job runs any more; its ended interpreter may wait a moment to be reaped.
-        QTRY_VERIFY(::kill(-group, 0) != 0);
+        // Nothing of the job runs any more.
+        QVERIFY(!RunsInGroup(group));
     }
 
     // A source that never answers (a FIFO nobody writes): ffmpeg prints nothing and cannot act
@@ -323,12 +351,43 @@ private slots:
         });
         RunProgram(*qApp, {"-l", "en", "-p", R"({"Selected":["Blocks"]})", "-o", work.str(), "-r",
                            fifo.string()});
+        const auto ended = std::chrono::steady_clock::now();
         QVERIFY(idleAgain);
         pid_t group = 0;
         std::ifstream(work.path() / "never answers.group") >> group;
         QVERIFY(group > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(::kill(-group, 0) != 0, 15000);
+        // The window closed after the cancel: the program's end waited for the tool's grace and
+        // killed it, so nothing of the job outlives the program.
+        QVERIFY(!RunsInGroup(group));
+        QVERIFY(ended - cancelledAt < EndAfterTheCancel);
         QVERIFY(!fs::exists(work.path() / "never answers.blocks"));
+    }
+
+    // A tool that ignores the stop, in a batch that the command line starts and ends: the
+    // program ends once the tool's grace is over, and kills it on the way.
+    void aCancelledToolThatIgnoresTheStopEndsWithTheProgram() {
+        testsupport::TempDir work;
+        const std::string source = work.write("clip.mp4", "x").string();
+        std::chrono::steady_clock::time_point cancelledAt;
+        pid_t group = 0;
+        EveryTurn([&] {
+            if (Form1 == nullptr ||
+                (group = GroupRunning(work.path() / "clip.group", "sleep")) == 0) {
+                return false;
+            }
+            Form1->ButtonProcess->click();
+            cancelledAt = std::chrono::steady_clock::now();
+            return true;
+        });
+        const int code =
+            RunProgram(*qApp, {"-l", "en", "-p", R"({"Selected":["Ignores the stop"]})", "-o",
+                               work.str(), "-r", "-x", source});
+        const auto ended = std::chrono::steady_clock::now();
+        QCOMPARE(code, 1); // the batch was cancelled
+        QVERIFY(group > 0);
+        QVERIFY(!RunsInGroup(group));
+        QVERIFY(ended - cancelledAt < EndAfterTheCancel);
+        QVERIFY(!fs::exists(work.path() / "clip.late"));
     }
 
     // The worker's first step waits for the GUI thread, so a cancel in the same turn as the

@@ -3,6 +3,7 @@
 #include "TempDir.h"
 #include "platform/StopRequest.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -250,12 +251,8 @@ TEST_F(ProcessByFfmpegRunTest, StopEndsTheGroupAtOnceAndSkipsLaterCommands) {
     EXPECT_EQ(runner.ExitCode, 0u);
     const std::string out = recorder.output();
     const pid_t group = std::stoi(out.substr(out.find("group ") + 6));
-    // The sleep that the interpreter was just starting may miss the SIGINT; it is killed after
-    // the grace.
-    bool ended = false;
-    for (int i = 0; i < 4 && !ended; ++i)
-        ended = testsupport::GroupEnds(group);
-    EXPECT_TRUE(ended);
+    // Also the sleep that the interpreter was just starting when the stop came.
+    EXPECT_TRUE(testsupport::GroupEnds(group));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(std::filesystem::exists(marker));
     // The next run starts with a cleared flag.
@@ -281,6 +278,9 @@ struct TSilentStopCase {
     const char* tail;
     // Whether the group is left to be killed after the grace.
     bool ignoresTheStop;
+    // The command that runs before the stop comes; none lets it come at any point after the
+    // group id is written, also while the interpreter starts the sleep.
+    const char* runningTool = "";
 };
 
 void PrintTo(const TSilentStopCase& c, std::ostream* out) {
@@ -290,31 +290,52 @@ void PrintTo(const TSilentStopCase& c, std::ostream* out) {
 class SilentStopTest : public ::testing::TestWithParam<TSilentStopCase> {};
 
 // A tool that never prints (a source that never answers) is stopped by the stop descriptor at
-// once, and one that cannot act on the stop is killed after the grace.
+// once, also one whose script has sent its output elsewhere, and one that cannot act on the
+// stop is killed after the grace.
 TEST_P(SilentStopTest, TheStopDescriptorEndsTheGroupOfAChildThatPrintsNothing) {
+    const TSilentStopCase& c = GetParam();
     testsupport::TempDir dir;
     const std::string groupFile = dir.str() + "/group";
     const std::string marker = dir.str() + "/later";
     StopRequest stop;
     TProcessByFfmpeg runner;
     runner.StopDescriptor = stop.Descriptor();
-    pid_t group = 0;
+    // The stopper writes it while the run may still go on.
+    std::atomic<pid_t> group{0};
+    std::atomic<bool> returned{false};
+    bool rescued = false;
     std::thread stopper([&] {
         group = waitForGroupFile(groupFile);
+        testsupport::WaitUntil(
+            [&] {
+                return *c.runningTool == '\0' ||
+                       testsupport::LiveProcessesInGroup(group, c.runningTool) > 0;
+            },
+            std::chrono::seconds(10));
         stop.Set();
+        // A run that misses the stop is ended here, so that the fault fails the test at once.
+        if (!testsupport::WaitUntil([&] { return returned.load(); }, std::chrono::seconds(3))) {
+            rescued = true;
+            ::kill(-group, SIGKILL);
+        }
     });
-    const HRESULT hr = runner.Run({"/bin/sh", "-c",
-                                   std::string(GetParam().tail) + "; echo $$ > '" + groupFile +
-                                       "'; sleep 30; touch '" + marker + "'"},
-                                  true);
+    const HRESULT hr = runner.Run(
+        {"/bin/sh", "-c",
+         std::string(c.tail) + "; echo $$ > '" + groupFile + "'; sleep 30; touch '" + marker + "'"},
+        true);
+    returned = true;
+    const bool runsAfterTheStop = group > 0 && testsupport::LiveProcessesInGroup(group) > 0;
     stopper.join();
+    EXPECT_FALSE(rescued) << "the run did not end on the stop";
     EXPECT_EQ(hr, S_OK);
     EXPECT_EQ(runner.ExitCode, 0u);
     ASSERT_GT(group, 0);
-    if (GetParam().ignoresTheStop) {
+    if (c.ignoresTheStop) {
         // Still running within the grace, gone after it.
-        EXPECT_GT(testsupport::LiveProcessesInGroup(group), 0);
-        std::this_thread::sleep_for(TProcessByFfmpeg::StopGrace);
+        EXPECT_TRUE(runsAfterTheStop);
+        EXPECT_TRUE(
+            testsupport::WaitUntil([&] { return testsupport::LiveProcessesInGroup(group) == 0; },
+                                   TProcessByFfmpeg::StopGrace + std::chrono::seconds(3)));
     }
     EXPECT_TRUE(testsupport::GroupEnds(group));
     EXPECT_FALSE(std::filesystem::exists(marker));
@@ -323,9 +344,118 @@ TEST_P(SilentStopTest, TheStopDescriptorEndsTheGroupOfAChildThatPrintsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Tools, SilentStopTest,
     ::testing::Values(TSilentStopCase{"EndsOnTheStop", "true", false},
+                      TSilentStopCase{"ClosedItsOutput", "exec >/dev/null 2>&1", false, "sleep"},
                       // Ignored signals are inherited, so the sleep ignores them too.
                       TSilentStopCase{"IgnoresTheStop", "trap '' INT TERM", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Stops the run once the tool has said "ready" and keeps the group it named.
+class StopWhenReady : public TProcessByFfmpegCallback {
+public:
+    void ProcessProgress(int, double, bool* stop) override {
+        const size_t at = output.find("ready ");
+        if (at != std::string::npos && output.find('\n', at) != std::string::npos) {
+            group = std::stoi(output.substr(at + 6));
+            *stop = true;
+        }
+    }
+    void ProcessOutput(std::string chunk) override { output += chunk; }
+
+    std::string output;
+    pid_t group = 0;
+};
+
+struct TFinishingCase {
+    const char* name;
+    // What the tool still prints once it has been stopped.
+    long bytes;
+};
+
+void PrintTo(const TFinishingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FinishingToolTest : public ::testing::TestWithParam<TFinishingCase> {};
+
+// A stopped tool finishes its output file: it gets one SIGINT, neither a second one nor a
+// broken pipe while it writes its last lines, however many, and is not killed meanwhile.
+TEST_P(FinishingToolTest, AStoppedToolGetsOneSigintAndFinishesItsFile) {
+    testsupport::TempDir dir;
+    const std::string marker = dir.str() + "/finished";
+    StopWhenReady callback;
+    TProcessByFfmpeg runner;
+    runner.CallBack = &callback;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(runner.Run({"/bin/sh", "-c",
+                          "'" + Helper + "' interrupted '" + marker + "' " +
+                              std::to_string(GetParam().bytes) + "; echo after"},
+                         false),
+              S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_GT(callback.group, 0);
+    // Well within the grace, so the tool was not killed at its end.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(marker); },
+                                       std::chrono::seconds(4)))
+        << "the tool did not finish its file";
+    int interrupts = -1;
+    std::ifstream(marker) >> interrupts;
+    EXPECT_EQ(interrupts, 1);
+    EXPECT_TRUE(testsupport::GroupEnds(callback.group));
+    EXPECT_EQ(callback.output.find("after"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, FinishingToolTest,
+                         ::testing::Values(TFinishingCase{"PrintsALittle", 1000},
+                                           // More than a pipe holds.
+                                           TFinishingCase{"PrintsALot", 1 << 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A script that traps the stop cleans up after itself: the commands that its trap starts are
+// its answer to the stop and get no SIGINT of their own.
+TEST(ProcessStopTest, AScriptThatTrapsTheStopFinishesItsCleanUp) {
+    testsupport::TempDir dir;
+    const std::string groupFile = dir.str() + "/group";
+    const std::string marker = dir.str() + "/cleaned";
+    StopRequest stop;
+    TProcessByFfmpeg runner;
+    runner.StopDescriptor = stop.Descriptor();
+    pid_t group = 0;
+    std::thread stopper([&] {
+        group = waitForGroupFile(groupFile);
+        // The trap runs once the command that the stop reached has ended.
+        testsupport::WaitUntil(
+            [&] { return testsupport::LiveProcessesInGroup(group, "sleep") > 0; },
+            std::chrono::seconds(10));
+        stop.Set();
+    });
+    EXPECT_EQ(
+        runner.Run({"/bin/sh", "-c",
+                    "trap 'sleep 0.3 && echo cleaned > \"" + marker +
+                        "\"; exit 130' INT TERM; echo $$ > '" + groupFile + "'; sleep 30; exit 0"},
+                   false),
+        S_OK);
+    stopper.join();
+    ASSERT_GT(group, 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(marker); },
+                                       std::chrono::seconds(4)))
+        << "the clean-up was stopped";
+    EXPECT_TRUE(testsupport::GroupEnds(group));
+}
+
+// An interpreter that catches SIGINT passes its handler on to the child it forks until the
+// child starts its command, and it may fork again between the SIGINT and its end: the stop
+// must reach such commands too. Each round stops the loop at another point of it.
+TEST(ProcessStopTest, ACommandForkedInTheInstantOfTheStopEndsWithTheRest) {
+    for (int round = 0; round < 20; ++round) {
+        StopWhenReady callback;
+        TProcessByFfmpeg runner;
+        runner.CallBack = &callback;
+        EXPECT_EQ(runner.Run({Helper, "forks"}, false), S_OK);
+        ASSERT_GT(callback.group, 0);
+        // Well within the grace, after which whatever is left would be killed.
+        ASSERT_TRUE(testsupport::GroupEnds(callback.group)) << "round " << round;
+    }
+}
 
 TEST_F(ProcessByFfmpegRunTest, WithoutCallbackTheRunStillParses) {
     runner.CallBack = nullptr;

@@ -25,16 +25,20 @@ inline std::string ProcFileText(const std::string& path) {
     return text;
 }
 
-// Processes of the group that still run (zombies of other parents do not count).
-inline int LiveProcessesInGroup(pid_t group) {
+// Processes of the group that still run (zombies of other parents do not count), and of those
+// the ones whose command name is `name` when one is given.
+inline int LiveProcessesInGroup(pid_t group, const std::string& name = "") {
     int live = 0;
     DIR* dir = ::opendir("/proc");
     for (dirent* entry; dir && (entry = ::readdir(dir));) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
             continue;
         const std::string line = ProcFileText(std::string("/proc/") + entry->d_name + "/stat");
+        const size_t open = line.find('(');
         const size_t paren = line.rfind(')');
-        if (paren == std::string::npos)
+        if (open == std::string::npos || paren == std::string::npos)
+            continue;
+        if (!name.empty() && line.compare(open + 1, paren - open - 1, name) != 0)
             continue;
         char state = 0;
         long ppid = 0;
@@ -48,14 +52,22 @@ inline int LiveProcessesInGroup(pid_t group) {
     return live;
 }
 
-// Waits up to about two seconds for the group to end.
-inline bool GroupEnds(pid_t group) {
-    for (int i = 0; i < 200; ++i) {
-        if (LiveProcessesInGroup(group) == 0)
-            return true;
+// Waits until the condition holds, at most timeout; whether it held.
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return true;
+}
+
+// Waits up to about two seconds for the group to end.
+inline bool GroupEnds(pid_t group) {
+    return WaitUntil([&] { return LiveProcessesInGroup(group) == 0; },
+                     std::chrono::milliseconds(2000));
 }
 
 } // namespace testsupport

@@ -1,10 +1,14 @@
 // A child with an exact, scripted behaviour for the process tests.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +38,66 @@ std::string openDescriptors() {
     return fds;
 }
 
+volatile sig_atomic_t interrupts = 0;
+
+extern "C" void countInterrupt(int) {
+    interrupts = interrupts + 1;
+}
+
+void catchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = countInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+// As a tool that finishes its output file on SIGINT: it says "ready" and its group, waits for the
+// signal, then writes `bytes` more of output and, a moment after the signal, the number of SIGINTs
+// it got into `file`, its closing marker. A second SIGINT within that moment is counted too.
+int finishOnInterrupt(const std::string& file, long bytes) {
+    catchInterrupts();
+    writeAll(1, "ready " + std::to_string(::getpgrp()) + "\n");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (interrupts == 0) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return 2;
+        ::usleep(1000);
+    }
+    const auto lingerUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    const std::string chunk(4096, 'x');
+    for (long written = 0; written < bytes; written += static_cast<long>(chunk.size()))
+        writeAll(1, chunk);
+    std::this_thread::sleep_until(lingerUntil);
+    std::ofstream(file) << interrupts << "\n";
+    return 0;
+}
+
+// As an interpreter that catches SIGINT and runs one command after the other (it says "ready"
+// and its group first): a child keeps the handler from the fork until its exec, and does some
+// work in between (an interpreter sets up redirections and searches PATH), so a SIGINT then is
+// lost to the command it runs. The commands would run for half a minute; each is killed soon
+// after its start, until the SIGINT ends the loop and leaves the last one running.
+int forkUntilInterrupted() {
+    catchInterrupts();
+    writeAll(1, "ready " + std::to_string(::getpgrp()) + "\n");
+    while (interrupts == 0) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::usleep(2000);
+            ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (child < 0)
+            return 3;
+        ::usleep(4000);
+        if (interrupts != 0)
+            break;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +121,10 @@ int main(int argc, char** argv) {
                 all += arg;
             return all;
         }());
+    if (mode == "interrupted")
+        return finishOnInterrupt(arg, argc > 3 ? std::atol(argv[3]) : 0);
+    if (mode == "forks")
+        return forkUntilInterrupted();
     if (mode == "fds")
         writeAll(1, openDescriptors());
     if (mode == "sigpipe") {

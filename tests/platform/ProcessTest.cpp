@@ -2,15 +2,22 @@
 
 #include "OtherUser.h"
 
+#include "platform/ProcessGroups.h"
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -168,13 +175,13 @@ TEST(ProcessTest, ChildrenThatIgnoreTheStopHoldNoThreadEach) {
         ASSERT_TRUE(child.Running());
         stubborn.push_back(child.Pid());
         child.Signal(SIGTERM);
-        child.ReapInBackground(SIGINT);
+        child.ReapInBackground();
     }
     // A child that ends meanwhile is reaped at once all the same.
     EXPECT_TRUE(reapsAQuickChild());
     EXPECT_EQ(threadsOfThisProcess(), before);
     for (const pid_t pid : stubborn) {
-        ::kill(pid, SIGKILL); // its group then gets the stop's SIGINT, which ends the sleep
+        ::kill(-pid, SIGKILL);
         EXPECT_TRUE(vanishes(pid));
     }
 }
@@ -200,13 +207,14 @@ int giveUpChildrenWithoutThreads() {
         return LimitDoesNotBite;
     } catch (const std::system_error&) {
     }
-    stubborn.Signal(SIGTERM);
-    stubborn.ReapInBackground(SIGINT);       // the stop path
+    const bool stopped = !stubborn.StopGroup(SIGINT, SIGTERM, std::chrono::minutes(1));
     { Process dropped = std::move(ending); } // the destructor
     ::setrlimit(RLIMIT_NPROC, &old);
+    if (!stopped)
+        return LeftUnreaped;
 
     // The next hand-over, with threads possible again, takes the children left over along.
-    ::kill(stubbornPid, SIGKILL);
+    ::kill(-stubbornPid, SIGKILL);
     { Process later = Process::Start({"/bin/sh", "-c", "exit 0"}).first; }
     return vanishes(endingPid) && vanishes(stubbornPid) ? Reaped : LeftUnreaped;
 }
@@ -223,6 +231,165 @@ TEST(ProcessTest, NoThreadForTheReaperIsNoCrash) {
         GTEST_SKIP() << "the process limit does not stop threads here";
     EXPECT_EQ(result, Reaped) << "128 + 6 is an abort";
 }
+
+// Waits until the condition holds, at most timeout; whether it held.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::atomic<int> interruptions{0};
+
+extern "C" void countInterruption(int) {
+    interruptions.fetch_add(1);
+}
+
+// Whether the thread waits in poll now.
+bool waitsInPoll(pid_t thread) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    in >> number;
+#ifdef SYS_poll
+    if (number == SYS_poll)
+        return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+// The two waits of a run, each on a child that neither prints nor ends.
+struct TWaitCase {
+    const char* name;
+    bool (Process::*wait)(int);
+};
+
+void PrintTo(const TWaitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class InterruptedWaitTest : public ::testing::TestWithParam<TWaitCase> {};
+
+// A signal that the program handles interrupts the wait's poll; the wait goes on until the
+// watched descriptor tells it to stop, and then says so.
+TEST_P(InterruptedWaitTest, AWaitOutlastsInterruptionsAndEndsOnTheWatchedDescriptor) {
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = countInterruption;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+    int stop[2];
+    ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
+    Process child = Process::Start({"/bin/sh", "-c", "exec sleep 30"}).first;
+    ASSERT_TRUE(child.Running());
+    std::atomic<pid_t> waiter{0};
+    std::future<bool> waited = std::async(std::launch::async, [&] {
+        waiter = static_cast<pid_t>(::syscall(SYS_gettid));
+        return (child.*GetParam().wait)(stop[0]);
+    });
+    const auto inPoll = [&] { return waiter != 0 && waitsInPoll(waiter); };
+    interruptions = 0;
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(waitUntil(inPoll, std::chrono::seconds(5)));
+        ::syscall(SYS_tgkill, ::getpid(), waiter.load(), SIGUSR1);
+        ASSERT_TRUE(waitUntil([&] { return interruptions >= i; }, std::chrono::seconds(5)));
+    }
+    ASSERT_TRUE(waitUntil(inPoll, std::chrono::seconds(5)));
+    EXPECT_EQ(waited.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the wait ended on an interruption";
+    ASSERT_EQ(::write(stop[1], "s", 1), 1);
+    // A wait that misses the descriptor is ended by the child's end, so that the fault fails
+    // the test at once.
+    const bool endedInTime = waited.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!endedInTime)
+        child.SignalGroup(SIGKILL);
+    EXPECT_TRUE(endedInTime) << "the wait missed the watched descriptor";
+    EXPECT_FALSE(waited.get());
+    child.SignalGroup(SIGKILL);
+    ::close(stop[0]);
+    ::close(stop[1]);
+    ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, InterruptedWaitTest,
+                         ::testing::Values(TWaitCase{"ForOutput", &Process::AwaitOutput},
+                                           TWaitCase{"ForTheEnd", &Process::AwaitEnd}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The end of a child that closed its output is seen by the wait for its end, as the stop is.
+TEST(ProcessTest, TheWaitForTheEndSeesTheEndAndTheWatchedDescriptor) {
+    int stop[2];
+    ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
+    Process ending = Process::Start({"/bin/sh", "-c", "exec >/dev/null 2>&1; sleep 0.2"}).first;
+    EXPECT_EQ(readAll(ending), "");
+    EXPECT_TRUE(ending.AwaitEnd(stop[0]));
+    EXPECT_EQ(ending.Wait(), std::make_pair(0u, std::error_code()));
+
+    Process running =
+        Process::Start({"/bin/sh", "-c", "exec >/dev/null 2>&1; exec sleep 30"}).first;
+    EXPECT_EQ(readAll(running), "");
+    ASSERT_EQ(::write(stop[1], "s", 1), 1);
+    EXPECT_FALSE(running.AwaitEnd(stop[0]));
+    running.SignalGroup(SIGKILL);
+    ::close(stop[0]);
+    ::close(stop[1]);
+}
+
+struct TStoppedGroupCase {
+    const char* name;
+    const char* script;
+    std::chrono::milliseconds grace;
+    // Whether the group outlives the stop until it is killed at the end of the grace.
+    bool ignoresTheStop;
+};
+
+void PrintTo(const TStoppedGroupCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StoppedGroupTest : public ::testing::TestWithParam<TStoppedGroupCase> {};
+
+// The program's end waits for every stopped group: for its end, or for the kill at the end of
+// its grace, and no longer.
+TEST_P(StoppedGroupTest, TheEndOfTheProgramWaitsForTheStoppedGroup) {
+    const TStoppedGroupCase& c = GetParam();
+    Process child = Process::Start({"/bin/sh", "-c", c.script}).first;
+    char buffer[16];
+    ASSERT_GT(child.Read(buffer, sizeof buffer).first, 0u) << "the script said nothing";
+    const pid_t group = child.Pid();
+    const auto stoppedAt = std::chrono::steady_clock::now();
+    ASSERT_EQ(child.StopGroup(SIGINT, SIGTERM, c.grace), std::error_code());
+    EXPECT_FALSE(child.Running());
+    std::future<void> awaited =
+        std::async(std::launch::async, [] { Process::AwaitStoppedGroups(); });
+    // A wait that does not end is ended by the kill here, so that the fault fails the test.
+    const bool endedInTime =
+        awaited.wait_for(c.grace + std::chrono::seconds(5)) == std::future_status::ready;
+    const auto waited = std::chrono::steady_clock::now() - stoppedAt;
+    const bool groupRan = AnyGroupAlive({group});
+    if (!endedInTime)
+        ::kill(-group, SIGKILL);
+    awaited.wait();
+    EXPECT_TRUE(endedInTime) << "the wait did not end";
+    EXPECT_FALSE(groupRan) << "the wait ended before the group";
+    if (c.ignoresTheStop)
+        EXPECT_GE(waited, c.grace);
+    else
+        EXPECT_LT(waited, c.grace / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, StoppedGroupTest,
+    ::testing::Values(TStoppedGroupCase{"EndsOnTheStop", "echo ready; sleep 30",
+                                        std::chrono::seconds(30), false},
+                      // Ignored signals are inherited, so the sleep ignores them too.
+                      TStoppedGroupCase{"IgnoresTheStop", "trap '' INT TERM; echo ready; sleep 30",
+                                        std::chrono::seconds(1), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProcessTest, WritingToAClosedPipeDoesNotKillTheProgram) {
     Process child = Process::Start({Helper, "exit", "0"}).first;

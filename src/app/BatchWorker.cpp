@@ -155,6 +155,7 @@ int TBatchWorker::ReadyFilesCount() const {
 
 void TBatchWorker::ProcessAll() {
     batchFailed_ = false;
+    lastJobSucceeded_ = false;
     int job = -1;
     int batchStart = ReadyFilesCount();
     totalStartTime_ = Now();
@@ -201,6 +202,7 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
     const TTranscodeResult rc =
         transcoder_.Transcode(source.Source, folder, profile.ProfileIndex, results, batchSources_);
     sink_.AddText(outputDecoder_.Flush());
+    lastJobSucceeded_ = rc == trDone;
     if (rc == trDone && !stopRequested_) {
         sink_.Post(PackJobProgress(100));
         RecordResults(results, known ? known->PostAction : PostActionNone, profileStart,

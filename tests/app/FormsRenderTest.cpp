@@ -13,10 +13,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string_view>
@@ -129,6 +133,15 @@ void showSmallest(TForm1& form) {
     QApplication::processEvents();
 }
 
+// How many pixels of two pictures of one control differ.
+int differingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return count;
+}
+
 QString renderDir() {
     const QString dir = qEnvironmentVariable("KORVEX_RENDER_DIR", QDir::currentPath());
     QDir().mkpath(dir);
@@ -224,6 +237,32 @@ private slots:
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         Form1 = nullptr;
+    }
+
+    // Under the program's style the file dialog's toolbar buttons, which Qt gives a fixed
+    // square as high as a line edit, show their icons whole, not a dot.
+    void theFileDialogsToolbarShowsItsIcons() {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.grab().save(QDir(renderDir()).filePath(QStringLiteral("QFileDialog.png"))));
+        for (const char* name : {"backButton", "forwardButton", "toParentButton", "newFolderButton",
+                                 "listModeButton", "detailModeButton"}) {
+            auto* button = dialog.findChild<QToolButton*>(QLatin1String(name));
+            QVERIFY2(button != nullptr && !button->icon().isNull(), name);
+            const QIcon icon = button->icon();
+            const QImage with = button->grab().toImage();
+            button->setIcon(QIcon());
+            const QImage without = button->grab().toImage();
+            button->setIcon(icon);
+            const int drawn = differingPixels(with, without);
+            const QSize size = button->iconSize();
+            QVERIFY2(drawn >= size.width() * size.height() / 8,
+                     qPrintable(QStringLiteral("%1 draws %2 pixels of its icon")
+                                    .arg(QLatin1String(name))
+                                    .arg(drawn)));
+        }
     }
 
     void logWindow_data() { addLanguages(); }

@@ -46,14 +46,38 @@ QPoint CentredFramePosition(QSize size, const QRect& over, const QRect& area) {
 
 namespace {
 
-// Ends a wait at the window's first expose.
+// Whether a window has been on the screen since it was last shown; a child of its native window.
+class TExposeRecord : public QObject {
+public:
+    explicit TExposeRecord(QWindow* handle) : QObject(handle) { handle->installEventFilter(this); }
+
+    bool ExposedSinceShown() const { return exposed_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            exposed_ = false;
+        } else if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            exposed_ = true;
+        }
+        return false;
+    }
+
+private:
+    bool exposed_ = false;
+};
+
+// Ends a wait at the window's first expose, or when it is minimised.
 class TExposeWatch : public QObject {
 public:
     explicit TExposeWatch(QEventLoop& loop) : loop_(loop) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+        const auto* handle = static_cast<QWindow*>(watched);
+        if ((event->type() == QEvent::Expose && handle->isExposed()) ||
+            (event->type() == QEvent::WindowStateChange &&
+             (handle->windowStates() & Qt::WindowMinimized))) {
             loop_.quit();
         }
         return false;
@@ -65,14 +89,31 @@ private:
 
 } // namespace
 
+void WatchExposure(QWidget* window) {
+    QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;
+    if (handle != nullptr &&
+        handle->findChild<TExposeRecord*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+        new TExposeRecord(handle);
+    }
+}
+
+bool AwaitsFirstExpose(const QWidget* window) {
+    if (window == nullptr || !window->isVisible() || window->isMinimized()) {
+        return false;
+    }
+    const QWindow* handle = window->windowHandle();
+    if (handle == nullptr || handle->isExposed()) {
+        return false;
+    }
+    const auto* record = handle->findChild<TExposeRecord*>(QString(), Qt::FindDirectChildrenOnly);
+    return record == nullptr || !record->ExposedSinceShown();
+}
+
 void WaitUntilPlaced(const QWidget* window) {
-    if (window == nullptr || !window->isVisible()) {
+    if (!AwaitsFirstExpose(window)) {
         return;
     }
     QWindow* handle = window->windowHandle();
-    if (handle == nullptr || handle->isExposed()) {
-        return;
-    }
     QEventLoop loop;
     TExposeWatch watch(loop);
     handle->installEventFilter(&watch);

@@ -265,6 +265,49 @@ private slots:
                                 .arg(main.height())));
     }
 
+    // Neither a question nor the log window's first show waits for a minimised main window,
+    // which the window manager does not put on the screen until it is restored: the question is
+    // on the screen from the first turn of the event loop after it was asked, the log window
+    // from its show timer's first turn.
+    void nothingWaitsForAMinimisedMainWindow() {
+        WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
+        bool boxAtFirstTurn = false;
+        bool logAtFirstTurn = false;
+        bool logTimerFired = false;
+        StartAndClose([&] {
+            const bool offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
+            Form1->showMinimized();
+            // The offscreen platform keeps a minimised window exposed.
+            QTRY_VERIFY(Form1->isMinimized() && (offscreen || !Form1->windowHandle()->isExposed()));
+            QTimer::singleShot(0, qApp, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                boxAtFirstTurn = box != nullptr && box->isVisible();
+            });
+            auto* answer = new QTimer(qApp);
+            connect(answer, &QTimer::timeout, answer, [answer] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    answer->deleteLater();
+                    box->button(QMessageBox::No)->click();
+                }
+            });
+            answer->start(20);
+            QCOMPARE(Dialogs::MessageBox(Form1, QMessageBox::Critical, QStringLiteral("Внимание"),
+                                         QStringLiteral("Продолжить?"),
+                                         QMessageBox::Yes | QMessageBox::No),
+                     QMessageBox::No);
+            QVERIFY(!Form2->isVisible());
+            connect(Form2->TimerShow, &QTimer::timeout, Form2, [&] {
+                if (!logTimerFired)
+                    logAtFirstTurn = Form2->isVisible();
+                logTimerFired = true;
+            });
+            Form1->CheckBoxWindow->setChecked(true);
+            QTRY_VERIFY(logTimerFired);
+        });
+        QVERIFY(boxAtFirstTurn);
+        QVERIFY(logAtFirstTurn);
+    }
+
     // Maximized tells whether the window was maximised when it closed; the place and size of
     // the normal window are stored only by a close in the normal state.
     void theStateAtTheCloseDecidesWhatIsStored_data() {

@@ -41,6 +41,7 @@ TForm2::TForm2(QWidget* owner) : TFormBase<QWidget>(owner) {
     TCreateParams params = DefaultCreateParams(this);
     CreateParams(params);
     ApplyCreateParams(this, params);
+    designSize_ = size();
 }
 
 TForm2::~TForm2() {

@@ -2,12 +2,14 @@
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 void MoveFrameTo(QWidget* window, QPoint frame) {
     // A window that is not on the screen yet has no known frame, so a plain move would put its
@@ -25,13 +27,60 @@ void MoveFrameTo(QWidget* window, QPoint frame) {
     }
 }
 
-QSize FrameExtent(const QWidget* window, const QWidget* framed) {
-    const auto extent = [](const QWidget* w) { return w->frameGeometry().size() - w->size(); };
-    const QSize own = extent(window);
-    if ((own.width() > 0 || own.height() > 0) || framed == nullptr) {
-        return own;
+namespace {
+
+QSize OwnExtent(const QWidget* window) {
+    return window->frameGeometry().size() - window->size();
+}
+
+// Calls its function, when it has one, in the turn after its window's next expose.
+class TExposeCall : public QObject {
+public:
+    TExposeCall(QWindow* handle, std::function<void()> call)
+        : QObject(handle), call_(std::move(call)) {
+        handle->installEventFilter(this);
     }
-    return extent(framed);
+
+    void Set(std::function<void()> call) { call_ = std::move(call); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() &&
+            call_) {
+            QMetaObject::invokeMethod(watched, std::move(call_), Qt::QueuedConnection);
+            call_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> call_;
+};
+
+} // namespace
+
+QSize FrameExtent(const QWidget* window, const QWidget* framed) {
+    if (HasOwnFrame(window) || framed == nullptr) {
+        return OwnExtent(window);
+    }
+    return OwnExtent(framed);
+}
+
+bool HasOwnFrame(const QWidget* window) {
+    const QSize own = OwnExtent(window);
+    return own.width() > 0 || own.height() > 0;
+}
+
+void AtNextExpose(QWidget* window, std::function<void()> call) {
+    QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;
+    if (handle == nullptr) {
+        return;
+    }
+    if (auto* pending = handle->findChild<TExposeCall*>(QString(), Qt::FindDirectChildrenOnly)) {
+        pending->Set(std::move(call));
+    } else {
+        new TExposeCall(handle, std::move(call));
+    }
 }
 
 QPoint CentredFramePosition(QSize size, const QRect& over, const QRect& area) {
@@ -42,6 +91,20 @@ QPoint CentredFramePosition(QSize size, const QRect& over, const QRect& area) {
         place.setY(std::max(area.top(), std::min(place.y(), area.bottom() + 1 - size.height())));
     }
     return place;
+}
+
+QRect KeptOnScreen(const QRect& frame, QSize least, const QRect& area) {
+    if (!area.isValid()) {
+        return frame;
+    }
+    const QSize size(std::max(least.width(), std::min(frame.width(), area.width())),
+                     std::max(least.height(), std::min(frame.height(), area.height())));
+    const auto inside = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    return {QPoint(inside(frame.left(), size.width(), area.left(), area.width()),
+                   inside(frame.top(), size.height(), area.top(), area.height())),
+            size};
 }
 
 namespace {

@@ -252,14 +252,10 @@ private slots:
     // first start: the log window's frame, not its client area, then goes beside the main
     // window's, and stays there.
     void theLogWindowMovedBeforeItIsFramedStandsBesideTheMainWindow() {
-        // Under a real window manager the framing of a log window shown a moment before can
-        // still win the race with the request for its frame's place, one border off; only the
-        // program's own placement is checked here.
-        if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
-            QSKIP("the window manager's framing can race a placement made in the same instant");
         WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
         QRect main;
         QRect log;
+        int border = 0;
         StartAndClose([&] {
             Form1->CheckBoxWindow->setChecked(true);
             // Placed beside where the main window stood before the window manager framed it.
@@ -274,9 +270,18 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(logSettled, 20000);
             main = Form1->frameGeometry();
             log = Form2->frameGeometry();
+            border = (Form2->frameGeometry().width() - Form2->width()) / 2;
         });
-        QCOMPARE(log.left(), main.right() + 1);
-        QCOMPARE(log.top(), main.top());
+        // Under a window manager the framing of a log window shown an instant before can still
+        // win the race with the request for its frame's place; it then stands one border off.
+        // A client area put where the frame belongs stands a title bar off.
+        const QPoint off(log.left() - (main.right() + 1), log.top() - main.top());
+        QVERIFY2(std::abs(off.x()) <= border && std::abs(off.y()) <= border,
+                 qPrintable(QStringLiteral("log %1 beside %2: %3,%4 off, the border is %5")
+                                .arg(Text(log), Text(main))
+                                .arg(off.x())
+                                .arg(off.y())
+                                .arg(border)));
     }
 
     // A question asked as the program starts, while the window manager is still placing the main

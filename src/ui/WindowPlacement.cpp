@@ -29,6 +29,16 @@ void MoveFrameTo(QWidget* window, QPoint frame) {
 
 namespace {
 
+// The helper of class T that a native window carries; findChild would need T's meta object.
+template <class T> T* Helper(const QObject* handle) {
+    for (QObject* child : handle->children()) {
+        if (auto* helper = dynamic_cast<T*>(child)) {
+            return helper;
+        }
+    }
+    return nullptr;
+}
+
 QSize OwnExtent(const QWidget* window) {
     return window->frameGeometry().size() - window->size();
 }
@@ -76,7 +86,7 @@ void AtNextExpose(QWidget* window, std::function<void()> call) {
     if (handle == nullptr) {
         return;
     }
-    if (auto* pending = handle->findChild<TExposeCall*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (auto* pending = Helper<TExposeCall>(handle)) {
         pending->Set(std::move(call));
     } else {
         new TExposeCall(handle, std::move(call));
@@ -154,8 +164,7 @@ private:
 
 void WatchExposure(QWidget* window) {
     QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;
-    if (handle != nullptr &&
-        handle->findChild<TExposeRecord*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+    if (handle != nullptr && Helper<TExposeRecord>(handle) == nullptr) {
         new TExposeRecord(handle);
     }
 }
@@ -168,7 +177,7 @@ bool AwaitsFirstExpose(const QWidget* window) {
     if (handle == nullptr || handle->isExposed()) {
         return false;
     }
-    const auto* record = handle->findChild<TExposeRecord*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto* record = Helper<TExposeRecord>(handle);
     return record == nullptr || !record->ExposedSinceShown();
 }
 

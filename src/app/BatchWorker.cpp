@@ -133,6 +133,7 @@ int TBatchWorker::ReadyFilesCount() const {
 
 void TBatchWorker::ProcessAll() {
     batchFailed_ = false;
+    lastJobSucceeded_ = false;
     int job = -1;
     int batchStart = ReadyFilesCount();
     totalStartTime_ = Now();
@@ -181,6 +182,7 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
                                                       results, batchFiles_, report);
     sink_.AddText(outputDecoder_.Flush());
     const bool cancelled = stopRequested_;
+    lastJobSucceeded_ = rc == trDone;
     if (rc == trDone && !cancelled) {
         sink_.Post(PackJobProgress(100));
         RecordResults(results, known ? known->PostAction : PostActionNone, profileStart,

@@ -76,6 +76,9 @@ public:
     // was cancelled or it started no job at all, else 0. Empty for any other batch.
     std::optional<int> ExitCode() const;
 
+    // Whether the last job of the batch that ended succeeded; false when the batch ran none.
+    bool LastJobSucceeded() const { return lastJobSucceeded_; }
+
     // When the current batch started, in days (ProgressText.h).
     double TotalStartTime() const { return totalStartTime_; }
 
@@ -124,6 +127,9 @@ private:
     // The worker writes it (a job failed or could not run), the GUI thread reads it after the
     // join.
     std::atomic<bool> batchFailed_{false};
+    // The worker writes it after each job (cleared as the batch starts), the GUI thread reads it
+    // after the join.
+    std::atomic<bool> lastJobSucceeded_{false};
     // The same for a batch that started a job; cleared by the GUI thread before the worker
     // starts, which orders the two.
     std::atomic<bool> startedAJob_{false};

@@ -5,9 +5,9 @@
 #include "app/MemoLines.h"
 #include "app/Windowtools.h"
 #include "ui/Messages.h"
+#include "ui/WindowPlacement.h"
 
 #include <QTimer>
-#include <QWindow>
 
 TForm2* Form2 = nullptr;
 
@@ -41,6 +41,7 @@ TForm2::TForm2(QWidget* owner) : TFormBase<QWidget>(owner) {
     TCreateParams params = DefaultCreateParams(this);
     CreateParams(params);
     ApplyCreateParams(this, params);
+    designSize_ = size();
 }
 
 TForm2::~TForm2() {
@@ -205,9 +206,8 @@ void TForm2::TimerShowTimer(QObject* /*Sender*/) {
     // Shown before the window manager has framed the main window, the log window would be
     // unframed itself when the main window's first move places it, and the manager would then
     // put its client area, not its frame, beside the main window: it waits for that framing,
-    // a few seconds at most.
-    if (Form1 != nullptr && Form1->isVisible() && Form1->windowHandle() != nullptr &&
-        !Form1->windowHandle()->isExposed() && ++showWaits_ < MaxShowWaits)
+    // a few seconds at most. A minimised main window has nothing to wait for.
+    if (AwaitsFirstExpose(Form1) && ++showWaits_ < MaxShowWaits)
         return;
     TimerShow->stop();
     showWaits_ = 0;

@@ -6,6 +6,8 @@
 #include "ui/SectionLock.h"
 #include "ui_KorvexUnit2.h"
 
+#include <QSize>
+
 #include <memory>
 #include <string>
 
@@ -29,6 +31,8 @@ public:
     void FlushPendingText();
     // Shows the window once interval milliseconds have passed; a new call restarts the wait.
     void ShowDelayed(int interval);
+    // The client size the window was created with: its design, scaled to the text size.
+    QSize DesignSize() const { return designSize_; }
 
     void N1Click(QObject* Sender);
     void TimerShowTimer(QObject* Sender);
@@ -56,6 +60,7 @@ private:
     std::string FPendingText;
     // Whether the append that filled the empty buffer queued whole lines.
     bool pendingStartsLine_ = false;
+    QSize designSize_;
     // GUI thread only: the turns of the show timer spent waiting for the main window's frame.
     int showWaits_ = 0;
     static constexpr int MaxShowWaits = 300;

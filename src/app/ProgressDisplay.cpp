@@ -86,9 +86,10 @@ void TForm1::WMProcessingDone(TMessage&) {
     if (batch_->StopRequested()) {
         ProgressBar1->setValue(0);
         ProgressbarTotal->setValue(0);
-    } else if (ProgressBar1->value() == 100) {
-        // The last job succeeded; the integer steps of the jobs before it fall short of 100
-        // whenever the job count does not divide it (twelve jobs would end at 99).
+    } else if (batch_->LastJobSucceeded()) {
+        // The integer steps of the jobs fall short of 100 whenever the job count does not divide
+        // it (twelve jobs would end at 99). The worker knows how the last job ended: a tool that
+        // reported 100 % can still fail.
         ProgressbarTotal->setValue(100);
     }
     Taskbar1->SetProgressState(TTaskBarProgressState::None);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -243,16 +244,28 @@ void TForm1::CheckBoxWindowClick(QObject* sender) {
     if (sender == nullptr) {
         Form2->resize(Form2->width(), height());
     }
-    const int left = main.left() + main.width();
-    // The frame's border counts: the whole window ends at the screen's edge. Sized before it is
-    // placed, since a resize would turn the placement of its frame back into one of its client.
-    const QScreen* screen = this->screen();
-    const int screenWidth = screen != nullptr ? screen->geometry().width() : 0;
-    const int border = FrameExtent(Form2, this).width();
-    if (screenWidth > 0 && left + Form2->width() + border > screenWidth) {
-        Form2->resize(std::max(0, screenWidth - left - border), Form2->height());
+    // Beside the main window, its frame ending at the screen's edge at the latest.
+    const QSize border = FrameExtent(Form2, this);
+    QRect log(QPoint(main.left() + main.width(), main.top()), Form2->size() + border);
+    if (const QScreen* screen = this->screen()) {
+        log.setWidth(std::max(0, std::min(log.width(), screen->geometry().width() - log.left())));
+        // Where that leaves too little of it, or leaves the screen's free area, the log window
+        // moves inside that area at its design size at least, over the main window if it must.
+        log = KeptOnScreen(log, Form2->DesignSize() + border, screen->availableGeometry());
     }
-    MoveFrameTo(Form2, QPoint(left, main.top()));
+    // Sized before it is placed, since a resize would turn the placement of its frame back into
+    // one of its client.
+    Form2->resize(log.size() - border);
+    MoveFrameTo(Form2, log.topLeft());
+    // The main window's frame stood in for the log window's, which the window manager has yet
+    // to give it and which can differ (a maximised main window has no side borders): placed
+    // again once it is known.
+    if (!HasOwnFrame(Form2)) {
+        AtNextExpose(Form2, [main = QPointer<TForm1>(this)] {
+            if (main)
+                main->CheckBoxWindowClick(main);
+        });
+    }
     if (CheckBoxWindow->isChecked()) {
         Form2->ShowDelayed(10);
     } else {

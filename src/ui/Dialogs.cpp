@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include "ui/Application.h"
+#include "ui/LocaleFileModel.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDialog>
@@ -115,9 +116,15 @@ QString ExistingDirectory(QWidget* parent, const QString& title, const QString& 
         answer->Ask(title, folder);
         return answer->Files.value(0);
     }
+    QFileDialog dialog(parent, title, folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    ShowInDefaultLocale(dialog);
     // Qt centres the dialog on its window, which must have its place by then.
     WaitUntilPlaced(parent != nullptr ? parent->window() : nullptr);
-    return QFileDialog::getExistingDirectory(parent, title, folder);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 std::optional<QStringList> ChooseFiles(QFileDialog& dialog) {
@@ -127,6 +134,7 @@ std::optional<QStringList> ChooseFiles(QFileDialog& dialog) {
             return std::nullopt;
         return answer->Files;
     }
+    ShowInDefaultLocale(dialog);
     WaitUntilPlaced(dialog.parentWidget() != nullptr ? dialog.parentWidget()->window() : nullptr);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -24,7 +24,10 @@ QMessageBox::StandardButton MessageBox(QWidget* parent, QMessageBox::Icon icon,
                                        const QString& title, const QString& text,
                                        QMessageBox::StandardButtons buttons);
 
-// The folder chosen in QFileDialog::getExistingDirectory; empty when it was cancelled.
+// The file dialogs write their files' sizes and dates in Qt's default locale (LocaleFileModel.h).
+
+// The folder chosen in a folder dialog as QFileDialog::getExistingDirectory shows it; empty
+// when it was cancelled.
 QString ExistingDirectory(QWidget* parent, const QString& title, const QString& folder);
 
 // Runs the file dialog modally: the files chosen, or nothing when it was cancelled.

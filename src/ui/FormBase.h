@@ -3,6 +3,7 @@
 #include "ui/Application.h"
 #include "ui/MessageTarget.h"
 #include "ui/Messages.h"
+#include "ui/WindowPlacement.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -47,6 +48,9 @@ protected:
     bool event(QEvent* event) override {
         if (DeliverMessage(*this, event))
             return true;
+        // Before the native window shows and long before it is exposed.
+        if (event->type() == QEvent::Show)
+            WatchExposure(this);
         return QtBase::event(event);
     }
 

@@ -2,12 +2,14 @@
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 void MoveFrameTo(QWidget* window, QPoint frame) {
     // A window that is not on the screen yet has no known frame, so a plain move would put its
@@ -25,13 +27,70 @@ void MoveFrameTo(QWidget* window, QPoint frame) {
     }
 }
 
-QSize FrameExtent(const QWidget* window, const QWidget* framed) {
-    const auto extent = [](const QWidget* w) { return w->frameGeometry().size() - w->size(); };
-    const QSize own = extent(window);
-    if ((own.width() > 0 || own.height() > 0) || framed == nullptr) {
-        return own;
+namespace {
+
+// The helper of class T that a native window carries; findChild would need T's meta object.
+template <class T> T* Helper(const QObject* handle) {
+    for (QObject* child : handle->children()) {
+        if (auto* helper = dynamic_cast<T*>(child)) {
+            return helper;
+        }
     }
-    return extent(framed);
+    return nullptr;
+}
+
+QSize OwnExtent(const QWidget* window) {
+    return window->frameGeometry().size() - window->size();
+}
+
+// Calls its function, when it has one, in the turn after its window's next expose.
+class TExposeCall : public QObject {
+public:
+    TExposeCall(QWindow* handle, std::function<void()> call)
+        : QObject(handle), call_(std::move(call)) {
+        handle->installEventFilter(this);
+    }
+
+    void Set(std::function<void()> call) { call_ = std::move(call); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() &&
+            call_) {
+            QMetaObject::invokeMethod(watched, std::move(call_), Qt::QueuedConnection);
+            call_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> call_;
+};
+
+} // namespace
+
+QSize FrameExtent(const QWidget* window, const QWidget* framed) {
+    if (HasOwnFrame(window) || framed == nullptr) {
+        return OwnExtent(window);
+    }
+    return OwnExtent(framed);
+}
+
+bool HasOwnFrame(const QWidget* window) {
+    const QSize own = OwnExtent(window);
+    return own.width() > 0 || own.height() > 0;
+}
+
+void AtNextExpose(QWidget* window, std::function<void()> call) {
+    QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;
+    if (handle == nullptr) {
+        return;
+    }
+    if (auto* pending = Helper<TExposeCall>(handle)) {
+        pending->Set(std::move(call));
+    } else {
+        new TExposeCall(handle, std::move(call));
+    }
 }
 
 QPoint CentredFramePosition(QSize size, const QRect& over, const QRect& area) {
@@ -44,16 +103,54 @@ QPoint CentredFramePosition(QSize size, const QRect& over, const QRect& area) {
     return place;
 }
 
+QRect KeptOnScreen(const QRect& frame, QSize least, const QRect& area) {
+    if (!area.isValid()) {
+        return frame;
+    }
+    const QSize size(std::max(least.width(), std::min(frame.width(), area.width())),
+                     std::max(least.height(), std::min(frame.height(), area.height())));
+    const auto inside = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    return {QPoint(inside(frame.left(), size.width(), area.left(), area.width()),
+                   inside(frame.top(), size.height(), area.top(), area.height())),
+            size};
+}
+
 namespace {
 
-// Ends a wait at the window's first expose.
+// Whether a window has been on the screen since it was last shown; a child of its native window.
+class TExposeRecord : public QObject {
+public:
+    explicit TExposeRecord(QWindow* handle) : QObject(handle) { handle->installEventFilter(this); }
+
+    bool ExposedSinceShown() const { return exposed_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            exposed_ = false;
+        } else if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            exposed_ = true;
+        }
+        return false;
+    }
+
+private:
+    bool exposed_ = false;
+};
+
+// Ends a wait at the window's first expose, or when it is minimised.
 class TExposeWatch : public QObject {
 public:
     explicit TExposeWatch(QEventLoop& loop) : loop_(loop) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+        const auto* handle = static_cast<QWindow*>(watched);
+        if ((event->type() == QEvent::Expose && handle->isExposed()) ||
+            (event->type() == QEvent::WindowStateChange &&
+             (handle->windowStates() & Qt::WindowMinimized))) {
             loop_.quit();
         }
         return false;
@@ -65,14 +162,30 @@ private:
 
 } // namespace
 
+void WatchExposure(QWidget* window) {
+    QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;
+    if (handle != nullptr && Helper<TExposeRecord>(handle) == nullptr) {
+        new TExposeRecord(handle);
+    }
+}
+
+bool AwaitsFirstExpose(const QWidget* window) {
+    if (window == nullptr || !window->isVisible() || window->isMinimized()) {
+        return false;
+    }
+    const QWindow* handle = window->windowHandle();
+    if (handle == nullptr || handle->isExposed()) {
+        return false;
+    }
+    const auto* record = Helper<TExposeRecord>(handle);
+    return record == nullptr || !record->ExposedSinceShown();
+}
+
 void WaitUntilPlaced(const QWidget* window) {
-    if (window == nullptr || !window->isVisible()) {
+    if (!AwaitsFirstExpose(window)) {
         return;
     }
     QWindow* handle = window->windowHandle();
-    if (handle == nullptr || handle->isExposed()) {
-        return;
-    }
     QEventLoop loop;
     TExposeWatch watch(loop);
     handle->installEventFilter(&watch);

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
 class QWidget;
 
 // Puts a window's frame, not its client area, at a point of the screen, also before the window
@@ -14,12 +16,35 @@ void MoveFrameTo(QWidget* window, QPoint frame);
 // window, the frame of `framed` (a window it has framed already) stands in for it.
 QSize FrameExtent(const QWidget* window, const QWidget* framed);
 
+// Whether the window manager has framed the window, so that FrameExtent gives its own frame.
+bool HasOwnFrame(const QWidget* window);
+
+// Calls `call` once, in the turn of the event loop after the window's next expose, when its own
+// frame is known; a later request before that expose replaces an earlier one.
+void AtNextExpose(QWidget* window, std::function<void()> call);
+
 // The frame's top left corner that centres a frame of `size` on `over`, kept inside `area`
 // where it fits.
 QPoint CentredFramePosition(QSize size, const QRect& over, const QRect& area);
 
+// Where a window's frame stays usable on the screen: `frame` itself where it lies inside `area`
+// and is no smaller than `least`; otherwise at least `least` and, where the area allows, no larger
+// than the area, moved the least distance that brings it inside the area (its top left corner
+// first where it cannot fit). No area: `frame` as it is.
+QRect KeptOnScreen(const QRect& frame, QSize least, const QRect& area);
+
+// Keeps a record, from the window's next show on, of whether it has been on the screen since it
+// was shown. The forms call it as they are shown.
+void WatchExposure(QWidget* window);
+
+// Whether the window is shown and yet to go on the screen for the first time since: the window
+// manager has still to frame and place it. A minimised window awaits nothing, nor does one that
+// has been on the screen since it was shown and has left it (covered, or on another desktop).
+bool AwaitsFirstExpose(const QWidget* window);
+
 // A window shown but not yet framed and placed by the window manager has no place to stand
-// over: waits, for a few seconds at most, until it is on the screen.
+// over: waits, for a few seconds at most, until it is on the screen or minimised. A window that
+// does not await its first expose is not waited for.
 void WaitUntilPlaced(const QWidget* window);
 
 // Puts a dialog's frame at the centre of `window`'s, on the screen that window is on.

@@ -13,11 +13,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -102,6 +108,40 @@ void collectProblems(const QWidget* parent, QStringList& problems) {
     }
 }
 
+// The room that keeps a control's text off its neighbour's edge.
+constexpr int MinimumGap = 4;
+
+// The controls of the bottom row, left to right, each clear of the one before it.
+void afterAllRowProblems(const TForm1& form, QStringList& problems) {
+    const QWidget* row[] = {form.sLabelAfterAllStage, form.sLabelAfterAll, form.CheckBoxWindow,
+                            form.ButtonHelp};
+    for (size_t i = 1; i < std::size(row); ++i) {
+        const int gap = row[i]->geometry().left() - row[i - 1]->geometry().right() - 1;
+        if (gap < (i == 1 ? 0 : MinimumGap))
+            problems << QStringLiteral("%1 is %2 px from %3")
+                            .arg(describe(row[i - 1]))
+                            .arg(gap)
+                            .arg(describe(row[i]));
+    }
+}
+
+// The main window at the smallest height that the panels' minimums allow.
+void showSmallest(TForm1& form) {
+    form.resize(form.minimumWidth(), 165 + 3 + 200 + 3 + 162);
+    form.SplitterTop->setSizes({165, 200});
+    form.SplitterBottom->setSizes({368, 162});
+    QApplication::processEvents();
+}
+
+// How many pixels of two pictures of one control differ.
+int differingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return count;
+}
+
 QString renderDir() {
     const QString dir = qEnvironmentVariable("KORVEX_RENDER_DIR", QDir::currentPath());
     QDir().mkpath(dir);
@@ -150,10 +190,7 @@ private slots:
         form.ListBoxResults->addItem(QStringLiteral("/home/user/Видео/отпуск_h264.mp4"));
         renderAndCheck(&form, pngName("TForm1", english));
         // At the smallest height the panels' minimums allow, every step still fits.
-        form.resize(form.minimumWidth(), 165 + 3 + 200 + 3 + 162);
-        form.SplitterTop->setSizes({165, 200});
-        form.SplitterBottom->setSizes({368, 162});
-        QApplication::processEvents();
+        showSmallest(form);
         QStringList problems;
         collectProblems(&form, problems);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
@@ -168,6 +205,64 @@ private slots:
                                       english))));
         }
         Form1 = nullptr;
+    }
+
+    // Every after-all choice of each language fits the bottom row, at the design size and at
+    // the smallest height: the caption is read whole (it may wrap), no control overlaps or cuts
+    // another, and each control of the row stands clear of the next, but for the step's heading
+    // and its choice, which read as one sentence.
+    void theAfterAllRowFitsEveryChoice_data() { addLanguages(); }
+    void theAfterAllRowFitsEveryChoice() {
+        QFETCH(bool, english);
+        TForm1 form;
+        Form1 = &form;
+        applyLanguage(english);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.size(), QSize(587, 585));
+        QStringList problems;
+        for (const char* size : {"design size", "smallest height"}) {
+            if (size != std::string_view("design size"))
+                showSmallest(form);
+            for (QAction* item : form.PopupMenuAfterAll->actions()) {
+                form.ActionChangeAfterAllExecute(item);
+                QApplication::processEvents();
+                QStringList found;
+                collectProblems(&form, found);
+                afterAllRowProblems(form, found);
+                for (const QString& problem : found)
+                    problems << QStringLiteral("%1, \"%2\": %3")
+                                    .arg(QLatin1String(size), item->text(), problem);
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        Form1 = nullptr;
+    }
+
+    // Under the program's style the file dialog's toolbar buttons, which Qt gives a fixed
+    // square as high as a line edit, show their icons whole, not a dot.
+    void theFileDialogsToolbarShowsItsIcons() {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.grab().save(QDir(renderDir()).filePath(QStringLiteral("QFileDialog.png"))));
+        for (const char* name : {"backButton", "forwardButton", "toParentButton", "newFolderButton",
+                                 "listModeButton", "detailModeButton"}) {
+            auto* button = dialog.findChild<QToolButton*>(QLatin1String(name));
+            QVERIFY2(button != nullptr && !button->icon().isNull(), name);
+            const QIcon icon = button->icon();
+            const QImage with = button->grab().toImage();
+            button->setIcon(QIcon());
+            const QImage without = button->grab().toImage();
+            button->setIcon(icon);
+            const int drawn = differingPixels(with, without);
+            const QSize size = button->iconSize();
+            QVERIFY2(drawn >= size.width() * size.height() / 8,
+                     qPrintable(QStringLiteral("%1 draws %2 pixels of its icon")
+                                    .arg(QLatin1String(name))
+                                    .arg(drawn)));
+        }
     }
 
     void logWindow_data() { addLanguages(); }

@@ -19,15 +19,19 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -88,6 +92,35 @@ void AnswerHelpWindow(TNextAnswer& answer, TShownHelp& shown) {
         shown.window = help;
         help->Button1->click();
     };
+}
+
+// Once the file dialog that is about to open has read its folder, `shown` gets the columns of
+// its list (name, size, type, date) for each of the names, and the dialog is cancelled.
+void ReadFileListAndCancel(const QStringList& names, QList<QStringList>& shown) {
+    QTimer::singleShot(0, qApp, [&shown, names] {
+        shown.clear();
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog != nullptr ? dialog->findChild<QTreeView*>() : nullptr;
+        if (view == nullptr) {
+            return;
+        }
+        const auto rows = [view, &names] {
+            QList<QStringList> found;
+            const QAbstractItemModel* model = view->model();
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                QStringList columns;
+                for (int column = 0; column < 4; ++column)
+                    columns << model->index(row, column, view->rootIndex()).data().toString();
+                // The type and the date come in once the file's details are read.
+                if (names.contains(columns[0]) && !columns[2].isEmpty() && !columns[3].isEmpty())
+                    found << columns;
+            }
+            return found;
+        };
+        if (QTest::qWaitFor([&] { return rows().size() == names.size(); }, 10000))
+            shown = rows();
+        dialog->reject();
+    });
 }
 
 } // namespace
@@ -280,6 +313,43 @@ private slots:
         auto* label = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
         QVERIFY(label);
         QCOMPARE(label->text(), lookIn);
+    }
+
+    // The file dialogs' lists write sizes, dates and the type of a folder in the interface
+    // language, whatever the user's locale: the file choice and the folder choice alike.
+    void theFileDialogsSpeakTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("RU") << Q("RU") << Q("2,00 кБ") << Q("Папка");
+        QTest::newRow("EN") << Q("EN") << Q("2.00 kB") << Q("Folder");
+    }
+    void theFileDialogsSpeakTheInterfaceLanguage() {
+        QFETCH(QString, code);
+        QFETCH(QString, size);
+        QFETCH(QString, folder);
+        LoadQtTranslation(S(code));
+        testsupport::TempDir work;
+        const QString file = Q(work.write("clip.mp4", std::string(2048, 'x')).string());
+        const QString subfolder = Q((work.path() / "Видео").string());
+        fs::create_directory(S(subfolder));
+        const auto date = [&code](const QString& path) {
+            return QLocale(code.toLower())
+                .toString(QFileInfo(path).lastModified(), QLocale::ShortFormat);
+        };
+        QList<QStringList> shown;
+        ReadFileListAndCancel({Q("clip.mp4"), Q("Видео")}, shown);
+        QFileDialog files(nullptr, QString(), Q(work.path().string()));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        QVERIFY(!Dialogs::ChooseFiles(files));
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE((QStringList{shown[0][0], shown[0][1], shown[0][3]}),
+                 (QStringList{Q("clip.mp4"), size, date(file)}));
+        QCOMPARE(shown[1], (QStringList{Q("Видео"), QString(), folder, date(subfolder)}));
+        ReadFileListAndCancel({Q("Видео")}, shown);
+        QVERIFY(Dialogs::ExistingDirectory(nullptr, QString(), Q(work.path().string())).isEmpty());
+        QCOMPARE(shown, (QList<QStringList>{{Q("Видео"), QString(), folder, date(subfolder)}}));
     }
 
     // The whole start-up with -l en: the windows and the log's job header are English.

@@ -77,6 +77,7 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
       <Script><![CDATA[
         case "{IN}" in
           fail*) exit 1;;
+          late*) printf '  Duration: 00:00:10.00, start: 0\nframe=1 time=00:00:10.00 bitrate=1\r'; exit 1;;
           wait*) echo $$ > "{OP}/{IN}.group"; sleep 60;;
         esac
       ]]></Script>
@@ -640,8 +641,8 @@ private slots:
     }
 
     // The integer steps of the job starts leave twelve jobs at 99: a batch whose last job
-    // succeeded ends at 100. One whose last job failed keeps where that job left the bar, and a
-    // cancelled one goes back to 0.
+    // succeeded ends at 100. One whose last job failed keeps where that job left the bar, also
+    // when the tool reported 100 % before it failed, and a cancelled one goes back to 0.
     void theBatchBarEndsAtTheBatchsEnd_data() {
         QTest::addColumn<QStringList>("sources");
         QTest::addColumn<int>("ended");
@@ -650,6 +651,8 @@ private slots:
             twelve << QStringLiteral("ok%1").arg(i);
         QTest::newRow("complete") << twelve << 100;
         QTest::newRow("last job failed") << (twelve.mid(0, 11) << QStringLiteral("fail")) << 91;
+        QTest::newRow("last job failed after 100 %")
+            << (twelve.mid(0, 11) << QStringLiteral("late")) << 99;
         QTest::newRow("cancelled in job 7 of 7")
             << (twelve.mid(0, 6) << QStringLiteral("wait")) << 0;
     }
@@ -685,7 +688,9 @@ private slots:
         if (ended == 100) {
             QCOMPARE(batchBar.mid(batchBar.size() - 2), (QList<int>{99, 100}));
         }
-        QCOMPARE(goOn.Asked.size(), sources.last() == QStringLiteral("fail") ? 1 : 0);
+        const bool lastFails =
+            sources.last() == QStringLiteral("fail") || sources.last() == QStringLiteral("late");
+        QCOMPARE(goOn.Asked.size(), lastFails ? 1 : 0);
         Form2 = nullptr;
         Form1 = nullptr;
     }

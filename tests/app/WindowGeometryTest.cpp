@@ -1,6 +1,7 @@
-// The main window's geometry from one start to the next, through the real start-up in this
-// process. The same test runs on the offscreen platform and on an X server with a window
-// manager, whose frame and title bar are where a position that is restored wrongly shows.
+// The main window's geometry from one start to the next, the log window beside it and the
+// questions over it, through the real start-up in this process. The same test runs on the
+// offscreen platform and on an X server with a window manager, whose frame and title bar are
+// where a position that is restored wrongly shows; both screens are 1600x1000.
 #include "KorvexTestMain.h"
 #include "app/KorvexUnit1.h"
 #include "app/KorvexUnit2.h"
@@ -98,6 +99,10 @@ void StartAndClose(const std::function<void()>& whenSettled = {},
     RunProgram(*qApp, arguments);
 }
 
+QString Text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 // How far the centres of two frames lie apart, in each direction.
 QPoint CentreOffset(const QRect& a, const QRect& b) {
     return QPoint(std::abs((a.left() + a.width() / 2) - (b.left() + b.width() / 2)),
@@ -140,23 +145,25 @@ private slots:
     }
 
     // The log window stands beside the main window, at the same height, and when it would pass
-    // the right edge of the screen it is narrowed so that its frame ends there.
+    // the right edge of the screen it is narrowed so that its frame ends there, as long as that
+    // leaves it its design width.
     void theLogWindowEndsAtTheScreensEdge() {
         WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
         QRect main;
         QRect log;
+        QSize design;
         int screenWidth = 0;
         StartAndClose([&] {
             screenWidth = Form1->screen()->geometry().width();
-            // Room for a log window 200 pixels wide, frame included, on the offscreen platform's
-            // small screen as on a real one.
-            Form1->resize(Form1->minimumWidth(), Form1->height());
-            QTRY_COMPARE(Form1->width(), Form1->minimumWidth());
-            const QPoint place(screenWidth - Form1->frameGeometry().width() - 200, 60);
+            design = Form2->DesignSize();
+            // The log window wider than its design, with room beside the main window for its
+            // design width and 100 pixels more.
+            Form2->resize(design.width() + 300, Form2->height());
+            const int border = Form2->frameGeometry().width() - Form2->width();
+            const QPoint place(
+                screenWidth - Form1->frameGeometry().width() - (design.width() + border + 100), 60);
             Form1->move(place);
             QTRY_COMPARE(Form1->frameGeometry().topLeft(), place);
-            // The log window at its design width again: the moves so far may have narrowed it.
-            Form2->resize(617, Form2->height());
             Form1->CheckBoxWindow->setChecked(true);
             QTRY_VERIFY(Form2->isVisible() && Form2->windowHandle()->isExposed());
             QTRY_COMPARE(Form2->frameGeometry().left(), Form1->frameGeometry().right() + 1);
@@ -167,6 +174,58 @@ private slots:
         QCOMPARE(log.left(), main.right() + 1);
         QCOMPARE(log.top(), main.top());
         QCOMPARE(log.right() + 1, screenWidth);
+    }
+
+    // Where the log window beside the main window would be narrower than its design or pass the
+    // screen's edge, it stands inside the screen's free area at its design size at least, over
+    // the main window, at the main window's top: beside a main window at its design size it
+    // keeps its place, beside a wide one or a maximised one it moves in.
+    void theLogWindowStaysUsableOnTheScreen_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("design size")
+            << QStringLiteral("WindowLeft=37\nWindowTop=83\nWindowWidth=587\nWindowHeight=585\n")
+            << true;
+        QTest::newRow("1280x800 at the left edge")
+            << QStringLiteral("WindowLeft=0\nWindowTop=0\nWindowWidth=1280\nWindowHeight=800\n")
+            << false;
+        QTest::newRow("maximised") << QStringLiteral("WindowLeft=37\nWindowTop=83\nWindowWidth="
+                                                     "650\nWindowHeight=600\nMaximized=1\n")
+                                   << false;
+    }
+    void theLogWindowStaysUsableOnTheScreen() {
+        QFETCH(QString, settings);
+        QFETCH(bool, beside);
+        WriteSettings(S(settings));
+        QRect main;
+        QRect log;
+        QRect area;
+        QSize client;
+        QSize design;
+        StartAndClose(
+            [&] {
+                bool logSettled = false;
+                WhenSettled([] { return Form2; }, [&] { logSettled = true; });
+                QTRY_VERIFY_WITH_TIMEOUT(logSettled, 20000);
+                main = Form1->frameGeometry();
+                log = Form2->frameGeometry();
+                area = Form1->screen()->availableGeometry();
+                client = Form2->size();
+                design = Form2->DesignSize();
+            },
+            {"-v", "1"});
+        const QString shown =
+            QStringLiteral("log %1 beside %2 on %3").arg(Text(log), Text(main), Text(area));
+        QVERIFY2(area.contains(log), qPrintable(shown));
+        QVERIFY2(client.width() >= design.width() && client.height() >= design.height(),
+                 qPrintable(shown));
+        QCOMPARE(log.top(), main.top());
+        if (beside) {
+            QCOMPARE(log.left(), main.right() + 1);
+        } else {
+            QCOMPARE(log.right(), area.right());
+            QVERIFY2(log.intersects(main), qPrintable(shown));
+        }
     }
 
     // Shown with the program, the log window's frame stands right beside the main window's and
@@ -193,14 +252,10 @@ private slots:
     // first start: the log window's frame, not its client area, then goes beside the main
     // window's, and stays there.
     void theLogWindowMovedBeforeItIsFramedStandsBesideTheMainWindow() {
-        // Under a real window manager the framing of a log window shown a moment before can
-        // still win the race with the request for its frame's place, one border off; only the
-        // program's own placement is checked here.
-        if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
-            QSKIP("the window manager's framing can race a placement made in the same instant");
         WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
         QRect main;
         QRect log;
+        int border = 0;
         StartAndClose([&] {
             Form1->CheckBoxWindow->setChecked(true);
             // Placed beside where the main window stood before the window manager framed it.
@@ -215,9 +270,18 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(logSettled, 20000);
             main = Form1->frameGeometry();
             log = Form2->frameGeometry();
+            border = (Form2->frameGeometry().width() - Form2->width()) / 2;
         });
-        QCOMPARE(log.left(), main.right() + 1);
-        QCOMPARE(log.top(), main.top());
+        // Under a window manager the framing of a log window shown an instant before can still
+        // win the race with the request for its frame's place; it then stands one border off.
+        // A client area put where the frame belongs stands a title bar off.
+        const QPoint off(log.left() - (main.right() + 1), log.top() - main.top());
+        QVERIFY2(std::abs(off.x()) <= border && std::abs(off.y()) <= border,
+                 qPrintable(QStringLiteral("log %1 beside %2: %3,%4 off, the border is %5")
+                                .arg(Text(log), Text(main))
+                                .arg(off.x())
+                                .arg(off.y())
+                                .arg(border)));
     }
 
     // A question asked as the program starts, while the window manager is still placing the main
@@ -263,6 +327,49 @@ private slots:
                                 .arg(main.y())
                                 .arg(main.width())
                                 .arg(main.height())));
+    }
+
+    // Neither a question nor the log window's first show waits for a minimised main window,
+    // which the window manager does not put on the screen until it is restored: the question is
+    // on the screen from the first turn of the event loop after it was asked, the log window
+    // from its show timer's first turn.
+    void nothingWaitsForAMinimisedMainWindow() {
+        WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
+        bool boxAtFirstTurn = false;
+        bool logAtFirstTurn = false;
+        bool logTimerFired = false;
+        StartAndClose([&] {
+            const bool offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
+            Form1->showMinimized();
+            // The offscreen platform keeps a minimised window exposed.
+            QTRY_VERIFY(Form1->isMinimized() && (offscreen || !Form1->windowHandle()->isExposed()));
+            QTimer::singleShot(0, qApp, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                boxAtFirstTurn = box != nullptr && box->isVisible();
+            });
+            auto* answer = new QTimer(qApp);
+            connect(answer, &QTimer::timeout, answer, [answer] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    answer->deleteLater();
+                    box->button(QMessageBox::No)->click();
+                }
+            });
+            answer->start(20);
+            QCOMPARE(Dialogs::MessageBox(Form1, QMessageBox::Critical, QStringLiteral("Внимание"),
+                                         QStringLiteral("Продолжить?"),
+                                         QMessageBox::Yes | QMessageBox::No),
+                     QMessageBox::No);
+            QVERIFY(!Form2->isVisible());
+            connect(Form2->TimerShow, &QTimer::timeout, Form2, [&] {
+                if (!logTimerFired)
+                    logAtFirstTurn = Form2->isVisible();
+                logTimerFired = true;
+            });
+            Form1->CheckBoxWindow->setChecked(true);
+            QTRY_VERIFY(logTimerFired);
+        });
+        QVERIFY(boxAtFirstTurn);
+        QVERIFY(logAtFirstTurn);
     }
 
     // Maximized tells whether the window was maximised when it closed; the place and size of

@@ -53,10 +53,17 @@ endmacro()
 
 foreach(folder IN LISTS folders)
     file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/${folder}
-        ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+        ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.ui)
     foreach(file IN LISTS files)
         set(where "${folder}/${file}")
-        file(STRINGS ${SOURCE_DIR}/${folder}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        # A window design includes the headers of its custom widgets in its compiled form.
+        if(file MATCHES "\\.ui$")
+            file(STRINGS ${SOURCE_DIR}/${folder}/${file} includes REGEX "<header>[^<]+</header>")
+            list(TRANSFORM includes REPLACE ".*<header>([^<]+)</header>.*" "#include \"\\1\"")
+        else()
+            file(STRINGS ${SOURCE_DIR}/${folder}/${file} includes
+                REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        endif()
         foreach(include IN LISTS includes)
             string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${include}")
             # Generated files: compiled window designs and moc output.

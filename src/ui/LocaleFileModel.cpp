@@ -1,0 +1,35 @@
+#include "ui/LocaleFileModel.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLocale>
+
+namespace {
+
+// The columns of QFileSystemModel.
+constexpr int SizeColumn = 1;
+constexpr int DateColumn = 3;
+
+} // namespace
+
+QVariant TLocaleFileModel::data(const QModelIndex& index, int role) const {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || files == nullptr) {
+        return QIdentityProxyModel::data(index, role);
+    }
+    const QModelIndex file = mapToSource(index);
+    if (index.column() == SizeColumn && !files->isDir(file)) {
+        return QLocale().formattedDataSize(files->size(file), 2,
+                                           QLocale::DataSizeTraditionalFormat);
+    }
+    if (index.column() == DateColumn) {
+        return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+void ShowInDefaultLocale(QFileDialog& dialog) {
+    if (qobject_cast<TLocaleFileModel*>(dialog.proxyModel()) == nullptr) {
+        dialog.setProxyModel(new TLocaleFileModel(&dialog));
+    }
+}

@@ -72,6 +72,11 @@ bool TForm1::CheckOutputFolder() {
     if (DirectoryExists(folder)) {
         return true;
     }
+    // Hidden mode runs unattended: no one would answer, so the folder that was named is made.
+    if (MainParameters->GetValue(HiddenmodeID).AsInteger() != 0) {
+        ForceDirectories(folder);
+        return true;
+    }
     const QString text =
         Q(StringReplaceAll(Appstrings.Strings(TAppText::CreateFolderQuestion), "%s", folder));
     const auto answer = Dialogs::MessageBox(

@@ -91,6 +91,15 @@ TEST_F(BadInputTest, CommandLine) {
                   "Korvex: Unrecognized option '--': the rest of the command line is ignored"});
 }
 
+// An unattended run makes the output folder it names: no question waits for an answer.
+TEST_F(BadInputTest, AMissingOutputFolderInHiddenMode) {
+    const fs::path missing = bundle.Work() / "not yet" / "there";
+    const auto run = batch({"-s", "-o", missing.string()}, {}, 15000);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(missing / "a.copy")) << run.output;
+    EXPECT_EQ(toldLines(run.output), std::vector<std::string>{});
+}
+
 const std::string BadValueLine = "Korvex: Bad value 'maybe' for option '-uo': Could not convert "
                                  "variant of type (String) into type (Boolean); the program ends";
 

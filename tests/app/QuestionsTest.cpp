@@ -8,6 +8,7 @@
 #include "app/KorvexUnit2.h"
 #include "appstrings/Appstrings.h"
 #include "platform/Paths.h"
+#include "settings/Parameters.h"
 #include "ui/Dialogs.h"
 #include "ui/Messages.h"
 #include "ui/QtText.h"
@@ -155,6 +156,24 @@ private slots:
         QCOMPARE(BatchRunning(form), made);
         QTRY_VERIFY_WITH_TIMEOUT(!BatchRunning(form), 20000);
         QCOMPARE(fs::exists(out / "clip.copy"), made);
+    }
+
+    // Hidden mode runs unattended: the folder that was named is made without a question.
+    void aMissingOutputFolderIsMadeWithoutAQuestionInHiddenMode() {
+        testsupport::TempDir work;
+        const std::string source = work.write("clip.mp4", "x").string();
+        const fs::path out = work.path() / "new" / "folder";
+        Windows windows;
+        TForm1& form = windows.form;
+        PrepareBatch(form, Copy, {Q(source)}, out);
+        MainParameters->SetValue(HiddenmodeID, int32_t{1});
+        TNextAnswer answer{QMessageBox::No};
+        form.ButtonProcess->click();
+        MainParameters->SetValue(HiddenmodeID, int32_t{0});
+        QCOMPARE(answer.Asked.size(), 0);
+        QVERIFY(fs::is_directory(out));
+        QTRY_VERIFY_WITH_TIMEOUT(!BatchRunning(form), 20000);
+        QVERIFY(fs::exists(out / "clip.copy"));
     }
 
     // The worker waits for the answer, which the window asks on the GUI thread: Yes goes on with

@@ -1,5 +1,6 @@
 // Runs the built program from a private copy of its bundle, as a user runs it.
 #include "BundleCopy.h"
+#include "ProcessWatch.h"
 #include "RecordedCalls.h"
 
 #include <QProcess>
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -430,46 +430,6 @@ const std::string SilentProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
 </OstrelTranscoderConfig>
 )";
 
-// Processes of the group that still run, or only those named `name`. Processes come and go
-// while /proc is read, so nothing here may throw.
-int LiveInGroup(pid_t group, const std::string& name = "") {
-    int live = 0;
-    const std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
-    while (const dirent* entry = proc ? ::readdir(proc.get()) : nullptr) {
-        std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
-        std::string stat;
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || !std::getline(in, stat)) {
-            continue;
-        }
-        const size_t open = stat.find('(');
-        const size_t close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(stat.substr(close + 1));
-        char state = 0;
-        long parent = 0;
-        long pgrp = 0;
-        if (fields >> state >> parent >> pgrp && pgrp == group && state != 'Z' &&
-            (name.empty() || stat.substr(open + 1, close - open - 1) == name)) {
-            ++live;
-        }
-    }
-    return live;
-}
-
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 struct TSilentToolCase {
     const char* name;
     const char* profile;
@@ -506,10 +466,10 @@ TEST_P(SilentToolTest, TheProgramEndsSoonAfterTheSignalAndNoToolOutlivesIt) {
     const auto program = bundle.Start(args);
     ASSERT_TRUE(program->waitForStarted(10000));
     pid_t group = 0;
-    ASSERT_TRUE(WaitUntil(
+    ASSERT_TRUE(testsupport::WaitUntil(
         [&] {
             std::ifstream(out / "clip.group") >> group;
-            return group > 0 && LiveInGroup(group, "sleep") > 0;
+            return group > 0 && testsupport::LiveProcessesInGroup(group, "sleep") > 0;
         },
         std::chrono::seconds(30)))
         << "the tool did not start";
@@ -521,7 +481,8 @@ TEST_P(SilentToolTest, TheProgramEndsSoonAfterTheSignalAndNoToolOutlivesIt) {
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), c.exitCode);
     EXPECT_LT(ended - signalled, c.endsWithin);
-    EXPECT_TRUE(WaitUntil([&] { return LiveInGroup(group) == 0; }, std::chrono::seconds(1)))
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] { return testsupport::LiveProcessesInGroup(group) == 0; }, std::chrono::seconds(1)))
         << "a process of the job outlived the program";
     EXPECT_FALSE(fs::exists(out / "clip.late")) << "the script went on after the program's end";
 }

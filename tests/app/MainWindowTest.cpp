@@ -2,6 +2,7 @@
 // sits in a folder of its own laid out like the bundle, with profiles whose scripts print the
 // tool's progress lines themselves.
 #include "KorvexTestMain.h"
+#include "ProcessWatch.h"
 #include "StartUpState.h"
 #include "TempDir.h"
 #include "app/KorvexUnit1.h"
@@ -28,13 +29,11 @@
 
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,31 +103,9 @@ void EveryTurn(std::function<bool()> step) {
     timer->start(20);
 }
 
-// Whether a process named `name` (any process, without a name) runs in the group. Processes
-// come and go while /proc is read, so nothing here may throw.
+// Whether a process named `name` (any process, without a name) runs in the group.
 bool RunsInGroup(pid_t group, const std::string& name = "") {
-    const std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
-    while (const dirent* entry = proc ? ::readdir(proc.get()) : nullptr) {
-        std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
-        std::string stat;
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || !std::getline(in, stat)) {
-            continue;
-        }
-        const size_t open = stat.find('(');
-        const size_t close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(stat.substr(close + 1));
-        char state = 0;
-        long parent = 0;
-        long pgrp = 0;
-        if (fields >> state >> parent >> pgrp && pgrp == group && state != 'Z' &&
-            (name.empty() || stat.substr(open + 1, close - open - 1) == name)) {
-            return true;
-        }
-    }
-    return false;
+    return testsupport::LiveProcessesInGroup(group, name) > 0;
 }
 
 // The group id that the job's script wrote, once it has started `tool`; 0 before.

@@ -11,27 +11,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 using testsupport::BundleCopy;
+using testsupport::ToldLines;
 
 namespace {
 
 using testsupport::CopyProfile;
-
-// The program's own lines about bad input, without Qt's or the tools' messages.
-std::vector<std::string> toldLines(const std::string& output) {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("Korvex: ", 0) == 0)
-            lines.push_back(line);
-    return lines;
-}
 
 class BadInputTest : public ::testing::Test {
 protected:
@@ -73,20 +63,20 @@ TEST_F(BadInputTest, CommandLine) {
     const auto plain = batch({});
     ASSERT_EQ(plain.exitCode, 0) << plain.output;
     ASSERT_TRUE(tookResult());
-    EXPECT_EQ(toldLines(plain.output), std::vector<std::string>{});
+    EXPECT_EQ(ToldLines(plain.output), std::vector<std::string>{});
 
     // The last of two values counts; nothing is wrong with that.
     const auto twice = batch({"-o", (bundle.Work() / "elsewhere").string(), "-o", out.string()});
     EXPECT_EQ(twice.exitCode, plain.exitCode) << twice.output;
     EXPECT_TRUE(tookResult());
-    EXPECT_EQ(toldLines(twice.output), std::vector<std::string>{});
+    EXPECT_EQ(ToldLines(twice.output), std::vector<std::string>{});
 
     // Parsing ends at "--": the option after it is not taken, the source before it still is.
     // The run fails all the same: a calling script must not take a mistyped line for success.
     const auto dashes = batch({}, {"--", "-v", "1"});
     EXPECT_EQ(dashes.exitCode, 1) << dashes.output;
     EXPECT_TRUE(tookResult());
-    EXPECT_EQ(toldLines(dashes.output),
+    EXPECT_EQ(ToldLines(dashes.output),
               std::vector<std::string>{
                   "Korvex: Unrecognized option '--': the rest of the command line is ignored"});
 }
@@ -97,7 +87,7 @@ TEST_F(BadInputTest, AMissingOutputFolderInHiddenMode) {
     const auto run = batch({"-s", "-o", missing.string()}, {}, 15000);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(fs::exists(missing / "a.copy")) << run.output;
-    EXPECT_EQ(toldLines(run.output), std::vector<std::string>{});
+    EXPECT_EQ(ToldLines(run.output), std::vector<std::string>{});
 }
 
 const std::string BadValueLine = "Korvex: Bad value 'maybe' for option '-uo': Could not convert "
@@ -113,7 +103,7 @@ TEST_F(BadInputTest, BadValueInHiddenMode) {
         const auto run = batch(befores[i], afters[i], 15000);
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_FALSE(tookResult()) << i;
-        EXPECT_EQ(toldLines(run.output), std::vector<std::string>{BadValueLine}) << i;
+        EXPECT_EQ(ToldLines(run.output), std::vector<std::string>{BadValueLine}) << i;
     }
 }
 
@@ -172,14 +162,14 @@ TEST_F(BadInputTest, BadValueWithoutHiddenModeShowsOneBox) {
     EXPECT_TRUE(box.answered);
     EXPECT_EQ(box.run.exitCode, 1) << box.run.output;
     EXPECT_FALSE(tookResult());
-    EXPECT_EQ(toldLines(box.run.output), std::vector<std::string>{BadValueLine});
+    EXPECT_EQ(ToldLines(box.run.output), std::vector<std::string>{BadValueLine});
 }
 
 TEST_F(BadInputTest, ASelectionThatIsNotJson) {
     const auto run = batch({"-p", "not json at all"});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_FALSE(tookResult());
-    EXPECT_EQ(toldLines(run.output),
+    EXPECT_EQ(ToldLines(run.output),
               std::vector<std::string>{"Korvex: -r starts no job: no profile is ticked; -p 'not "
                                        "json at all': not JSON (illegal value at offset 1)"});
 }
@@ -195,12 +185,12 @@ TEST_F(BadInputTest, NoControlCharacterReachesStderr) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(tookResult());
     const std::string profiles = (bundle.Dir() / "Profiles").string();
-    EXPECT_EQ(toldLines(run.output),
+    EXPECT_EQ(ToldLines(run.output),
               (std::vector<std::string>{
                   "Korvex: " + profiles + "/?2J?.xml: line 1: Document is empty",
                   "Korvex: -p titles that match no profile in the interface language EN: "
                   "[\"a?31mb?\"]"}));
-    for (const std::string& line : toldLines(run.output))
+    for (const std::string& line : ToldLines(run.output))
         for (const char c : line)
             EXPECT_FALSE(
                 static_cast<unsigned char>(c) == 0xC2 ||
@@ -216,7 +206,7 @@ TEST_F(BadInputTest, ALanguageFileThatCannotBeRead) {
     const auto run = batch({});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(tookResult());
-    EXPECT_EQ(toldLines(run.output),
+    EXPECT_EQ(ToldLines(run.output),
               std::vector<std::string>{"Korvex: " + file.string() +
                                        ": 2 of 3 lines are not valid UTF-8 and are left out; no "
                                        "line is a record (kind, key and text separated by tabs)"});
@@ -236,7 +226,7 @@ TEST_F(BadInputTest, ProfileFiles) {
     EXPECT_TRUE(tookResult());
     const std::string profiles = (bundle.Dir() / "Profiles").string();
     EXPECT_EQ(
-        toldLines(run.output),
+        ToldLines(run.output),
         (std::vector<std::string>{"Korvex: " + profiles + "/empty.xml: line 1: Document is empty",
                                   "Korvex: " + profiles +
                                       "/random.xml: line 1: Start tag expected, '<' not found"}));
@@ -251,7 +241,7 @@ TEST_F(BadInputTest, SettingsFiles) {
         const auto run = batch({});
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_TRUE(tookResult()) << i;
-        for (const std::string& line : toldLines(run.output))
+        for (const std::string& line : ToldLines(run.output))
             told.push_back(line);
     }
     const std::string aside[] = {file + ".bad", file + ".bad.1", file + ".bad.2"};
@@ -275,7 +265,7 @@ TEST_F(BadInputTest, ASettingsFileThatCannotBeMovedAside) {
     const auto run = batch({});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(tookResult());
-    EXPECT_EQ(toldLines(run.output),
+    EXPECT_EQ(ToldLines(run.output),
               std::vector<std::string>{"Korvex: " + file.string() +
                                        ": not valid UTF-8, read as empty: cannot move " +
                                        file.string() + ": File name too long"});

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 using testsupport::BundleCopy;
+using testsupport::ToldLines;
 
 namespace {
 
@@ -65,15 +65,6 @@ struct TBatchFilesCase {
 
 void PrintTo(const TBatchFilesCase& c, std::ostream* out) {
     *out << c.name;
-}
-
-std::vector<std::string> toldLines(const std::string& output) {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("Korvex: ", 0) == 0)
-            lines.push_back(line);
-    return lines;
 }
 
 std::string withWork(std::string text, const fs::path& work) {
@@ -131,7 +122,7 @@ TEST_P(BatchFilesTest, KeepsTheBatchsFilesAndTellsEveryFailedJob) {
     std::vector<std::string> told;
     for (const std::string& line : c.told)
         told.push_back(withWork(line, work));
-    EXPECT_EQ(toldLines(run.output), told) << run.output;
+    EXPECT_EQ(ToldLines(run.output), told) << run.output;
     for (const auto& [name, expected] : c.after) {
         const fs::path file = work / name;
         if (expected == "-") {
@@ -239,7 +230,7 @@ TEST(BatchFiles, ALaterBatchOverwritesTheResultsOfAnEarlierOne) {
                        60000);
         ASSERT_TRUE(run.finished) << run.output;
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_EQ(toldLines(run.output), std::vector<std::string>{}) << run.output;
+        EXPECT_EQ(ToldLines(run.output), std::vector<std::string>{}) << run.output;
         EXPECT_EQ(testsupport::readFile(work / "out" / "a.copy"), content);
     }
 }

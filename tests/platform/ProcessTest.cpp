@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include "OtherUser.h"
+#include "ProcessWatch.h"
 
 #include "platform/ProcessGroups.h"
 
@@ -232,18 +233,6 @@ TEST(ProcessTest, NoThreadForTheReaperIsNoCrash) {
     EXPECT_EQ(result, Reaped) << "128 + 6 is an abort";
 }
 
-// Waits until the condition holds, at most timeout; whether it held.
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 std::atomic<int> interruptions{0};
 
 extern "C" void countInterruption(int) {
@@ -294,11 +283,12 @@ TEST_P(InterruptedWaitTest, AWaitOutlastsInterruptionsAndEndsOnTheWatchedDescrip
     const auto inPoll = [&] { return waiter != 0 && waitsInPoll(waiter); };
     interruptions = 0;
     for (int i = 1; i <= 3; ++i) {
-        ASSERT_TRUE(waitUntil(inPoll, std::chrono::seconds(5)));
+        ASSERT_TRUE(testsupport::WaitUntil(inPoll, std::chrono::seconds(5)));
         ::syscall(SYS_tgkill, ::getpid(), waiter.load(), SIGUSR1);
-        ASSERT_TRUE(waitUntil([&] { return interruptions >= i; }, std::chrono::seconds(5)));
+        ASSERT_TRUE(
+            testsupport::WaitUntil([&] { return interruptions >= i; }, std::chrono::seconds(5)));
     }
-    ASSERT_TRUE(waitUntil(inPoll, std::chrono::seconds(5)));
+    ASSERT_TRUE(testsupport::WaitUntil(inPoll, std::chrono::seconds(5)));
     EXPECT_EQ(waited.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
         << "the wait ended on an interruption";
     ASSERT_EQ(::write(stop[1], "s", 1), 1);

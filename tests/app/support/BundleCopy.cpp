@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -143,6 +144,15 @@ std::string IniValue(const fs::path& file, const std::string& key) {
         }
     }
     return "";
+}
+
+std::vector<std::string> ToldLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Korvex: ", 0) == 0)
+            lines.push_back(line);
+    return lines;
 }
 
 } // namespace testsupport

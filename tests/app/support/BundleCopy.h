@@ -57,6 +57,10 @@ private:
 // Makes a small clip with the real ffmpeg: test pattern and a tone, `seconds` long.
 std::filesystem::path MakeClip(const std::filesystem::path& file, double seconds = 1.0);
 
+// The program's own lines about bad input and failed jobs ("Korvex: ..."), without Qt's or the
+// tools' messages.
+std::vector<std::string> ToldLines(const std::string& output);
+
 // The value of `key` in section [General] of an INI file, or "" when it is missing.
 std::string IniValue(const std::filesystem::path& file, const std::string& key);
 

@@ -151,13 +151,7 @@ TEST_F(BadInputTest, BadValueWithoutHiddenModeShowsOneBox) {
                                            source.string(),
                                            "-uo",
                                            "maybe"};
-    BoxRun box = RunAnsweringTheBox(bundle, args);
-    // Private X servers of other test processes can come and go on the display number just
-    // given; a program that could not reach its display never began.
-    for (int retry = 0;
-         retry < 2 && box.run.output.find("could not connect to display") != std::string::npos;
-         ++retry)
-        box = RunAnsweringTheBox(bundle, args);
+    const BoxRun box = RunAnsweringTheBox(bundle, args);
     ASSERT_TRUE(box.run.finished) << box.run.output;
     EXPECT_TRUE(box.answered);
     EXPECT_EQ(box.run.exitCode, 1) << box.run.output;

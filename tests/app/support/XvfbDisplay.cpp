@@ -8,11 +8,14 @@ namespace testsupport {
 
 XvfbDisplay::XvfbDisplay() : server_(std::make_unique<QProcess>()) {
     server_->setStandardErrorFile(QProcess::nullDevice());
-    // The server picks a free display itself and writes its number to the descriptor given.
+    // The server picks a free display itself and writes its number to the descriptor given. It
+    // never resets: the tools connect and leave again and again while the program starts, and a
+    // program that connects while the server resets after the last client left is refused.
     server_->start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                     QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                    QStringLiteral("-noreset")});
     if (!server_->waitForStarted(10000))
         return;
     QByteArray number;

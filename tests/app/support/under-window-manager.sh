@@ -5,44 +5,69 @@
 # borders, so that a window without a sizing handle (a message box) has a frame of a height
 # unlike a sizeable window's, and of no width.
 # Ends with 77 (the test is skipped) when the X server or the window manager is not installed.
-for tool in xvfb-run openbox xprop; do
+for tool in Xvfb openbox xprop; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
-theme_home=
+work=$(mktemp -d) || exit 1
+server=
+wm=
+end() {
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null
+    [ -n "$server" ] && kill "$server" 2>/dev/null
+    wait
+    rm -rf "$work"
+}
+trap end EXIT
+trap 'exit 1' HUP INT TERM
+
+config=
 if [ "$1" = "--no-side-borders" ]; then
     shift
-    theme_home=$(mktemp -d) || exit 1
-    trap 'rm -rf "$theme_home"' EXIT
-    mkdir -p "$theme_home/themes/NoSideBorders/openbox-3"
+    mkdir -p "$work/themes/NoSideBorders/openbox-3"
     printf '%s\n' 'border.width: 0' 'window.client.padding.width: 0' \
-        'window.client.padding.height: 0' >"$theme_home/themes/NoSideBorders/openbox-3/themerc"
+        'window.client.padding.height: 0' >"$work/themes/NoSideBorders/openbox-3/themerc"
     printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
         '<openbox_config xmlns="http://openbox.org/3.4/rc">' \
-        '<theme><name>NoSideBorders</name></theme>' '</openbox_config>' >"$theme_home/rc.xml"
+        '<theme><name>NoSideBorders</name></theme>' '</openbox_config>' >"$work/rc.xml"
+    config=$work/rc.xml
 fi
-xvfb-run -a -s "-screen 0 1600x1000x24" sh -c '
-    theme_home=$1
-    shift
-    if [ -n "$theme_home" ]; then
-        XDG_DATA_HOME=$theme_home openbox --sm-disable --config-file "$theme_home/rc.xml" \
-            >/dev/null 2>&1 &
-    else
-        openbox --sm-disable >/dev/null 2>&1 &
-    fi
-    wm=$!
+
+# Waits up to 10 s for a condition given as a command.
+await() {
     tries=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    until "$@"; do
         tries=$((tries + 1))
-        if [ "$tries" -gt 200 ]; then
-            echo "the window manager did not start"
-            kill "$wm"
-            exit 1
-        fi
+        [ "$tries" -gt 200 ] && return 1
         sleep 0.05
     done
-    QT_QPA_PLATFORM=xcb "$@"
-    rc=$?
-    kill "$wm" 2>/dev/null
-    wait "$wm" 2>/dev/null
-    exit "$rc"
-' sh "$theme_home" "$@"
+}
+
+# The server picks a free display itself and names it once it accepts connections. It must not
+# reset when its last client leaves: the wait below connects and leaves again and again, and a
+# window manager or program that connects during such a reset is refused.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$work/display" \
+    2>"$work/server.log" &
+server=$!
+named() { grep -q '^[0-9][0-9]*$' "$work/display" || ! kill -0 "$server" 2>/dev/null; }
+if ! await named || ! kill -0 "$server" 2>/dev/null; then
+    echo "the X server did not start:"
+    cat "$work/server.log"
+    exit 1
+fi
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+if [ -n "$config" ]; then
+    XDG_DATA_HOME=$work openbox --sm-disable --config-file "$config" >"$work/wm.log" 2>&1 &
+else
+    openbox --sm-disable >"$work/wm.log" 2>&1 &
+fi
+wm=$!
+if ! await managed; then
+    echo "the window manager did not start:"
+    cat "$work/wm.log"
+    exit 1
+fi
+
+QT_QPA_PLATFORM=xcb "$@"

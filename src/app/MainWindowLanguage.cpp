@@ -1,5 +1,5 @@
 // The interface language applied to the windows with its help page, the command-line help
-// shown in a help window, and the help page opened on request.
+// shown in a help window (or on stdout in hidden mode), and the help page opened on request.
 #include "app/KorvexUnit1.h"
 
 #include "app/KorvexUnit3.h"
@@ -22,6 +22,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace {
 
 QString RightsHolderLine() {
@@ -37,19 +39,26 @@ TAppText UsageLabel(size_t i) {
 }
 
 // The product, its rights holder and address, then the usage text with the labels of the
-// interface language.
-void FillCommandLineHelp(TForm3& help) {
-    help.Memo1->clear();
-    AddMemoLines(help.Memo1, QString::fromUtf8(ProductInfo::ProductName));
-    AddMemoLines(help.Memo1, RightsHolderLine());
-    AddMemoLines(help.Memo1, QString::fromUtf8(ProductInfo::WebSiteUrl) + QLatin1Char('\n'));
-    AddMemoLines(help.Memo1, Q(Appstrings.Strings(TAppText::CommandLineHelp)));
-    AddMemoLines(help.Memo1, Q(Appstrings.Strings(TAppText::UsageLine)));
+// interface language, one line after the other.
+QString CommandLineHelpText() {
     std::vector<std::string>& labels = MainParameters->HelpLabels;
     for (size_t i = 0; i < labels.size(); ++i) {
         labels[i] = Appstrings.Strings(UsageLabel(i));
     }
-    AddMemoLines(help.Memo1, Q(MainParameters->GetUsageText()));
+    const QStringList lines = {
+        QString::fromUtf8(ProductInfo::ProductName),
+        RightsHolderLine(),
+        QString::fromUtf8(ProductInfo::WebSiteUrl) + QLatin1Char('\n'),
+        Q(Appstrings.Strings(TAppText::CommandLineHelp)),
+        Q(Appstrings.Strings(TAppText::UsageLine)),
+        Q(MainParameters->GetUsageText()),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+void FillCommandLineHelp(TForm3& help) {
+    help.Memo1->clear();
+    AddMemoLines(help.Memo1, CommandLineHelpText());
 }
 
 void CentreOn(QWidget* window, const QWidget* form) {
@@ -73,6 +82,15 @@ void TForm1::ShowCommandLineHelp(QWidget* form) {
     FillCommandLineHelp(*help);
     CentreOn(help, form);
     Dialogs::ShowModal(*help);
+}
+
+void TForm1::PrintCommandLineHelp() {
+    std::string text = S(CommandLineHelpText());
+    if (!text.empty() && text.back() != '\n') {
+        text += '\n';
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 void TForm1::ActionHelpExecute(QObject*) {

@@ -54,7 +54,8 @@ void BundleCopy::RemoveShippedProfiles() const {
 }
 
 std::unique_ptr<QProcess> BundleCopy::Start(const std::vector<std::string>& args,
-                                            const std::map<std::string, std::string>& env) const {
+                                            const std::map<std::string, std::string>& env,
+                                            bool separateChannels) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const std::map<std::string, std::string> fixed = {
         {"HOME", home_.string()},
@@ -82,7 +83,8 @@ std::unique_ptr<QProcess> BundleCopy::Start(const std::vector<std::string>& args
     }
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setProcessChannelMode(separateChannels ? QProcess::SeparateChannels
+                                                    : QProcess::MergedChannels);
     process->setWorkingDirectory(QString::fromStdString(Work().string()));
     process->start(Q(Executable().string()), arguments);
     return process;

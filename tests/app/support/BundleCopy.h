@@ -28,9 +28,11 @@ public:
     Result Run(const std::vector<std::string>& args, int timeoutMs = 120000,
                const std::map<std::string, std::string>& env = {}) const;
 
-    // Starts the copied Korvex as Run does, without waiting for its end.
+    // Starts the copied Korvex as Run does, without waiting for its end; with separate
+    // channels, stdout and stderr are read apart.
     std::unique_ptr<QProcess> Start(const std::vector<std::string>& args,
-                                    const std::map<std::string, std::string>& env = {}) const;
+                                    const std::map<std::string, std::string>& env = {},
+                                    bool separateChannels = false) const;
 
     const std::filesystem::path& Dir() const { return dir_; }
     const std::filesystem::path& Home() const { return home_; }

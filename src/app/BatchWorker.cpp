@@ -233,9 +233,11 @@ void TBatchWorker::RecordResults(const std::vector<std::string>& results, int po
     RecordReadyFiles(readyFiles_, names, postAction, profileStart, batchStart);
 }
 
-// A script that runs the program with -r -x learns why a job failed, as the log window tells.
+// The log window tells why a job failed, and a script that runs the program with -r -x learns
+// the same from stderr.
 void TBatchWorker::TellFailure(const std::string& source, const std::string& caption,
                                const TJobReport& report, bool cancelled) const {
+    sink_.AddLine(JobFailureLine(source, caption, report, cancelled));
     if (IsCommandLineBatch()) {
         TellJobFailure(source, caption, report, cancelled);
     }

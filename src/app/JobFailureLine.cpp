@@ -34,9 +34,20 @@ std::string reason(const TJobReport& report, bool cancelled) {
     return "failed";
 }
 
+std::string what(const std::string& source, const std::string& profileTitle) {
+    return source + ", profile \"" + profileTitle + "\"";
+}
+
 } // namespace
+
+std::string JobFailureLine(const std::string& source, const std::string& profileTitle,
+                           const TJobReport& report, bool cancelled) {
+    std::string line = StderrLine(what(source, profileTitle), reason(report, cancelled));
+    line.pop_back();
+    return line;
+}
 
 void TellJobFailure(const std::string& source, const std::string& profileTitle,
                     const TJobReport& report, bool cancelled) {
-    WriteStderrLine(source + ", profile \"" + profileTitle + "\"", reason(report, cancelled));
+    WriteStderrLine(what(source, profileTitle), reason(report, cancelled));
 }

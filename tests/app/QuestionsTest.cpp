@@ -42,7 +42,7 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
     </Profile>
     <Profile>
       <Title Lang="EN">Fails</Title>
-      <Script><![CDATA[exit 1]]></Script>
+      <Script><![CDATA[echo "last words of the tool"; exit 4]]></Script>
       <ResultFileName>{OP}/{IN}.none</ResultFileName>
     </Profile>
   </Group>
@@ -177,7 +177,8 @@ private slots:
     }
 
     // The worker waits for the answer, which the window asks on the GUI thread: Yes goes on with
-    // the next job, No ends the batch.
+    // the next job, No ends the batch. By then the log, shown for the failure, says why the job
+    // failed, after the tool's own output.
     void aFailedJobAsksWhetherToGoOn_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("questions");
@@ -195,7 +196,11 @@ private slots:
         PrepareBatch(form, Fails, {first, second}, work.path());
         TNextAnswer answer{QMessageBox::StandardButton(button)};
         bool runningWhenAsked = true;
-        answer.WhenAsked = [&] { runningWhenAsked = runningWhenAsked && BatchRunning(form); };
+        QStringList logWhenAsked;
+        answer.WhenAsked = [&] {
+            runningWhenAsked = runningWhenAsked && BatchRunning(form);
+            logWhenAsked << windows.log.Memo1->toPlainText();
+        };
         form.ButtonProcess->click();
         QTRY_VERIFY_WITH_TIMEOUT(!BatchRunning(form), 20000);
         QCOMPARE(answer.Asked.size(), questions);
@@ -208,6 +213,14 @@ private slots:
         // The log is shown for the failure, and tells whether the second job ran.
         QVERIFY(form.CheckBoxWindow->isChecked());
         QCOMPARE(windows.log.Memo1->toPlainText().contains(second), questions == 2);
+        // The log as the question finds it ends with the tool's output and the reason line.
+        const QStringList sources{first, second};
+        for (int i = 0; i < questions; ++i) {
+            const QString tail = QStringLiteral("last words of the tool\n\nKorvex: %1, profile "
+                                                "\"Fails\": the tool ended with exit code 4")
+                                     .arg(sources[i]);
+            QVERIFY2(logWhenAsked[i].endsWith(tail), qPrintable(logWhenAsked[i]));
+        }
     }
 };
 

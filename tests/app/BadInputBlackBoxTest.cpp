@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -235,6 +237,59 @@ TEST_F(BadInputTest, BadValueWithoutHiddenModeShowsOneBox) {
     EXPECT_EQ(box.run.exitCode, 1) << box.run.output;
     EXPECT_FALSE(tookResult());
     EXPECT_EQ(ToldLines(box.run.output), std::vector<std::string>{BadValueLine});
+}
+
+// A name with bytes that are not UTF-8 comes in by the command line byte for byte; the window
+// holds it as text, with U+FFFD for them. Its job is refused before its script runs, and the
+// rest of the batch goes on. The folder is not made again under the text's spelling.
+TEST_F(BadInputTest, NamesThatAreNotUtf8) {
+    const fs::path work = bundle.Work();
+    const std::string badSource = (work / "bad\xFFname.txt").string();
+    const std::string badOut = (work / "out\xFE").string();
+    const std::string badFolder = (work / "in\xFF").string();
+    std::ofstream(badSource) << "source";
+    fs::create_directories(badOut);
+    fs::create_directories(badFolder);
+    std::ofstream(badFolder + "/clip.txt") << "source";
+    // As the window shows them.
+    const auto shown = [](const std::string& raw) {
+        return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())).toStdString();
+    };
+    const std::string sourceReason =
+        "the source path holds bytes that are not UTF-8, and such a file cannot be converted";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> told;
+        bool converted; // the good source beside them
+    };
+    const Case cases[] = {
+        {{"-o", out.string(), badSource, source.string()},
+         {"Korvex: " + shown(badSource) + ", profile \"Copy\": " + sourceReason},
+         true},
+        {{"-o", badOut, source.string()},
+         {"Korvex: " + source.string() + ", profile \"Copy\": the output folder " + badOut +
+          " holds bytes that are not UTF-8, and no result can be written there"},
+         false},
+        {{"-uo", "0", badFolder + "/clip.txt"},
+         {"Korvex: " + shown(badFolder + "/clip.txt") + ", profile \"Copy\": " + sourceReason},
+         false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-l", "en", "-p", R"({"Selected":["Copy"]})",
+                                         "-s", "-r", "-x"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const BundleCopy::Result run = bundle.RunWithBytes(args, 60000);
+        ASSERT_TRUE(run.finished) << run.output;
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_EQ(ToldLines(run.output), c.told);
+        EXPECT_EQ(tookResult(), c.converted);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(work))
+        names.push_back(entry.path().lexically_relative(work).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "bad\xFFname.txt", "in\xFF",
+                                               "in\xFF/clip.txt", "out", "out\xFE"}));
 }
 
 TEST_F(BadInputTest, ASelectionThatIsNotJson) {

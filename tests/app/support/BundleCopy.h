@@ -34,6 +34,11 @@ public:
                                     const std::map<std::string, std::string>& env = {},
                                     bool separateChannels = false) const;
 
+    // Runs the copied Korvex as Run does, with the arguments passed byte for byte: QProcess's
+    // text arguments cannot carry a name that is not UTF-8, so /bin/sh runs a script that
+    // holds them.
+    Result RunWithBytes(const std::vector<std::string>& args, int timeoutMs = 120000) const;
+
     const std::filesystem::path& Dir() const { return dir_; }
     const std::filesystem::path& Home() const { return home_; }
     std::filesystem::path Executable() const { return dir_ / executable_; }
@@ -50,6 +55,12 @@ public:
     void RemoveShippedProfiles() const;
 
 private:
+    std::unique_ptr<QProcess> StartProgram(const std::string& program,
+                                           const std::vector<std::string>& args,
+                                           const std::map<std::string, std::string>& env,
+                                           bool separateChannels) const;
+    Result Finish(QProcess& process, int timeoutMs) const;
+
     TempDir root_;
     std::filesystem::path dir_;
     std::filesystem::path home_;

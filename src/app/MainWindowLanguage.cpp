@@ -2,6 +2,7 @@
 // shown in a help window (or on stdout in hidden mode), and the help page opened on request.
 #include "app/KorvexUnit1.h"
 
+#include "app/DesktopPrograms.h"
 #include "app/KorvexUnit3.h"
 #include "app/MemoLines.h"
 #include "app/ProductInfo.h"
@@ -16,11 +17,9 @@
 #include "ui/QtText.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QUrl>
 
 #include <cstdio>
 
@@ -97,7 +96,7 @@ void TForm1::ActionHelpExecute(QObject*) {
     const QString page = Application::HelpFile();
     // A missing page does nothing, rather than leaving the desktop to report it.
     if (FileExists(S(page))) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        OpenWithDesktop(page, "help " + S(page));
     }
 }
 

@@ -32,8 +32,8 @@ void CreateWindows() {
 }
 
 // An unattended run (-s or -x anywhere on the line) fails on a command-line error, and ends at
-// once: with -s no one would see a window, and with -x the caller waits for the program's end.
-// False when the program is to end before any window.
+// once: no one is there to notice a window that stays open, and a caller waits for the
+// program's end. False when the program is to end before any window.
 bool TakeCommandLine(const std::vector<std::string>& arguments) {
     bool taken = false;
     try {

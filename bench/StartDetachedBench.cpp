@@ -1,7 +1,9 @@
 // How long the caller (the GUI thread, when the user plays a file or mails results) waits while a
-// program is started detached, with a small and with a large heap of its own (a fork would copy
-// its page tables), against a plain posix_spawn of the same program that also waits for its end.
+// program is started detached, or started as a watched desktop program (an opener, the mail
+// composer), with a small and with a large heap of its own (a fork would copy its page tables),
+// against a plain posix_spawn of the same program that also waits for its end.
 #include "platform/DetachedProcess.h"
+#include "platform/WatchedProgram.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -30,6 +32,16 @@ void BM_StartDetached(benchmark::State& state) {
             state.SkipWithError("start failed");
 }
 BENCHMARK(BM_StartDetached)->Arg(0)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The start alone: the program's end is learnt of later, and one given up is reaped in the
+// background.
+void BM_StartWatched(benchmark::State& state) {
+    const auto heap = Heap(state.range(0));
+    for (auto _ : state)
+        if (WatchedProgram::Start(TrueCommand).second)
+            state.SkipWithError("start failed");
+}
+BENCHMARK(BM_StartWatched)->Arg(0)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PosixSpawnAndWait(benchmark::State& state) {
     const auto heap = Heap(state.range(0));

@@ -7,6 +7,7 @@
 #include "app/BatchSource.h"
 #include "app/BatchTranscoder.h"
 #include "app/JobFailureLine.h"
+#include "app/NameOnDisk.h"
 #include "app/ProgressText.h"
 #include "app/ReadyFiles.h"
 #include "appstrings/Appstrings.h"
@@ -165,7 +166,11 @@ void TBatchWorker::ProcessAll() {
 
 bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const TSourceRow& source,
                           int& profileStart, int& batchStart) {
-    const std::string folder = source.UseFolder ? source.Folder : SourceFolder(source.Source);
+    // The job runs on the names as they are on disk, so that a name that is not UTF-8 is known
+    // for one, and refused, rather than run as a name that stands for nothing.
+    const std::string sourceFile = NameOnDisk(source.Source);
+    const std::string folder =
+        source.UseFolder ? NameOnDisk(source.Folder) : SourceFolder(sourceFile);
     sink_.Post(PackJobStart({job, profile.Row, file}));
     WriteJobHeader(source.Source, profile.Caption);
     std::error_code ignored; // a missing program folder only moves where relative paths point
@@ -178,7 +183,7 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
     lastProgress_ = -1;
     passIndex_ = 1;
     TJobReport report;
-    const TTranscodeResult rc = transcoder_.Transcode(source.Source, folder, profile.ProfileIndex,
+    const TTranscodeResult rc = transcoder_.Transcode(sourceFile, folder, profile.ProfileIndex,
                                                       results, batchFiles_, report);
     sink_.AddText(outputDecoder_.Flush());
     const bool cancelled = stopRequested_;
@@ -233,9 +238,11 @@ void TBatchWorker::RecordResults(const std::vector<std::string>& results, int po
     RecordReadyFiles(readyFiles_, names, postAction, profileStart, batchStart);
 }
 
-// A script that runs the program with -r -x learns why a job failed, as the log window tells.
+// The log window tells why a job failed, and a script that runs the program with -r -x learns
+// the same from stderr.
 void TBatchWorker::TellFailure(const std::string& source, const std::string& caption,
                                const TJobReport& report, bool cancelled) const {
+    sink_.AddLine(JobFailureLine(source, caption, report, cancelled));
     if (IsCommandLineBatch()) {
         TellJobFailure(source, caption, report, cancelled);
     }

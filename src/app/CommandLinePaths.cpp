@@ -67,6 +67,16 @@ const std::optional<std::string>& CommandLineSelection() {
     return GivenSelection();
 }
 
+bool CommandGiven(const TAppParameters& parameters, const std::vector<std::string>& arguments,
+                  int32_t id) {
+    return parameters.GetValue(id).AsInteger() == 1 || parameters.CommandOn(arguments, id);
+}
+
+bool UnattendedRun(const TAppParameters& parameters, const std::vector<std::string>& arguments) {
+    return CommandGiven(parameters, arguments, HiddenmodeID) ||
+           CommandGiven(parameters, arguments, ExitAfterID);
+}
+
 bool ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::string>& arguments,
                            const std::string& folder) {
     TGivenValueWatch watch(parameters, OutputFolderID);
@@ -82,7 +92,9 @@ bool ParseCommandLinePaths(TAppParameters& parameters, const std::vector<std::st
         throw;
     }
     if (!stop.empty()) {
-        WriteStderrLine(stop, "the rest of the command line is ignored");
+        WriteStderrLine(stop, UnattendedRun(parameters, arguments)
+                                  ? "the program ends"
+                                  : "the rest of the command line is ignored");
     }
     if (watch.Given()) {
         const std::string given = parameters.GetValue(OutputFolderID).AsString();

@@ -15,6 +15,12 @@ std::string reason(const TJobReport& report, bool cancelled) {
         return cancelled ? "cancelled" : "failed";
     case TJobFailure::NoProfile:
         return "no such profile";
+    case TJobFailure::SourceNotUtf8:
+        return "the source path holds bytes that are not UTF-8, and such a file cannot be "
+               "converted";
+    case TJobFailure::OutputFolderNotUtf8:
+        return "the output folder " + report.other +
+               " holds bytes that are not UTF-8, and no result can be written there";
     case TJobFailure::NoScriptFile:
         return "no script file can be made in " + report.error;
     case TJobFailure::ResultIsSource:
@@ -34,9 +40,20 @@ std::string reason(const TJobReport& report, bool cancelled) {
     return "failed";
 }
 
+std::string what(const std::string& source, const std::string& profileTitle) {
+    return source + ", profile \"" + profileTitle + "\"";
+}
+
 } // namespace
+
+std::string JobFailureLine(const std::string& source, const std::string& profileTitle,
+                           const TJobReport& report, bool cancelled) {
+    std::string line = StderrLine(what(source, profileTitle), reason(report, cancelled));
+    line.pop_back();
+    return line;
+}
 
 void TellJobFailure(const std::string& source, const std::string& profileTitle,
                     const TJobReport& report, bool cancelled) {
-    WriteStderrLine(source + ", profile \"" + profileTitle + "\"", reason(report, cancelled));
+    WriteStderrLine(what(source, profileTitle), reason(report, cancelled));
 }

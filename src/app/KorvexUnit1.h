@@ -155,6 +155,9 @@ private:
     void DestroyMainWindow();
     void DestroyBatchWorker();
     void ShowCommandLineHelp(QWidget* form);
+    // Hidden mode runs unattended, where no one would close a help window: the same text goes
+    // to stdout.
+    void PrintCommandLineHelp();
     void ShowAfterAllChoice();
     static void SetPanelHeight(QWidget* panel, int height);
 

@@ -6,6 +6,7 @@
 #include "app/BatchWorker.h"
 #include "app/KorvexUnit2.h"
 #include "app/MainWindowBatchLink.h"
+#include "app/NameOnDisk.h"
 #include "app/Termination.h"
 #include "app/TranscoderJobs.h"
 #include "appstrings/Appstrings.h"
@@ -69,7 +70,9 @@ bool TForm1::CheckOutputFolder() {
         return false;
     }
     const std::string folder = S(Edit1->text());
-    if (DirectoryExists(folder)) {
+    // A folder whose name is not UTF-8 exists under its own name: it is not made again under
+    // the edit's spelling, and its jobs are refused.
+    if (DirectoryExists(NameOnDisk(folder))) {
         return true;
     }
     // Hidden mode runs unattended: no one would answer, so the folder that was named is made.

@@ -1,7 +1,8 @@
 // The interface language applied to the windows with its help page, the command-line help
-// shown in a help window, and the help page opened on request.
+// shown in a help window (or on stdout in hidden mode), and the help page opened on request.
 #include "app/KorvexUnit1.h"
 
+#include "app/DesktopPrograms.h"
 #include "app/KorvexUnit3.h"
 #include "app/MemoLines.h"
 #include "app/ProductInfo.h"
@@ -16,11 +17,11 @@
 #include "ui/QtText.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QUrl>
+
+#include <cstdio>
 
 namespace {
 
@@ -37,19 +38,26 @@ TAppText UsageLabel(size_t i) {
 }
 
 // The product, its rights holder and address, then the usage text with the labels of the
-// interface language.
-void FillCommandLineHelp(TForm3& help) {
-    help.Memo1->clear();
-    AddMemoLines(help.Memo1, QString::fromUtf8(ProductInfo::ProductName));
-    AddMemoLines(help.Memo1, RightsHolderLine());
-    AddMemoLines(help.Memo1, QString::fromUtf8(ProductInfo::WebSiteUrl) + QLatin1Char('\n'));
-    AddMemoLines(help.Memo1, Q(Appstrings.Strings(TAppText::CommandLineHelp)));
-    AddMemoLines(help.Memo1, Q(Appstrings.Strings(TAppText::UsageLine)));
+// interface language, one line after the other.
+QString CommandLineHelpText() {
     std::vector<std::string>& labels = MainParameters->HelpLabels;
     for (size_t i = 0; i < labels.size(); ++i) {
         labels[i] = Appstrings.Strings(UsageLabel(i));
     }
-    AddMemoLines(help.Memo1, Q(MainParameters->GetUsageText()));
+    const QStringList lines = {
+        QString::fromUtf8(ProductInfo::ProductName),
+        RightsHolderLine(),
+        QString::fromUtf8(ProductInfo::WebSiteUrl) + QLatin1Char('\n'),
+        Q(Appstrings.Strings(TAppText::CommandLineHelp)),
+        Q(Appstrings.Strings(TAppText::UsageLine)),
+        Q(MainParameters->GetUsageText()),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+void FillCommandLineHelp(TForm3& help) {
+    help.Memo1->clear();
+    AddMemoLines(help.Memo1, CommandLineHelpText());
 }
 
 void CentreOn(QWidget* window, const QWidget* form) {
@@ -75,11 +83,20 @@ void TForm1::ShowCommandLineHelp(QWidget* form) {
     Dialogs::ShowModal(*help);
 }
 
+void TForm1::PrintCommandLineHelp() {
+    std::string text = S(CommandLineHelpText());
+    if (!text.empty() && text.back() != '\n') {
+        text += '\n';
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
 void TForm1::ActionHelpExecute(QObject*) {
     const QString page = Application::HelpFile();
     // A missing page does nothing, rather than leaving the desktop to report it.
     if (FileExists(S(page))) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        OpenWithDesktop(page, "help " + S(page));
     }
 }
 

@@ -108,7 +108,11 @@ void TForm1::ConstructMainWindow() {
     Taskbar1->SetProgressValue(0);
     ApplyLanguage(LanguageCode);
     if (MainParameters->GetValue(ShowHelpID).AsInteger() == 1) {
-        ShowCommandLineHelp(this);
+        if (MainParameters->GetValue(HiddenmodeID).AsInteger() == 1) {
+            PrintCommandLineHelp();
+        } else {
+            ShowCommandLineHelp(this);
+        }
         RequestTermination();
     }
     IsIdle = true;

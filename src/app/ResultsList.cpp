@@ -3,6 +3,7 @@
 // the profiles' post-actions that the batch worker asks for.
 #include "app/KorvexUnit1.h"
 
+#include "app/DesktopPrograms.h"
 #include "app/FormDesign.h"
 #include "app/ReadyFiles.h"
 #include "app/Shellactions.h"
@@ -15,12 +16,10 @@
 #include "ui/SortedListItem.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QUrl>
 
 #include <functional>
 
@@ -154,8 +153,7 @@ void TForm1::ActOnSelectedResults(const std::function<void(const QString&)>& act
 }
 
 void TForm1::ActionOpenResExecute(QObject*) {
-    ActOnSelectedResults(
-        [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+    ActOnSelectedResults([](const QString& path) { OpenWithDesktop(path, "open " + S(path)); });
 }
 
 void TForm1::ActionPlayResExecute(QObject*) {

@@ -1,12 +1,10 @@
 #include "app/Shellactions.h"
 
+#include "app/DesktopPrograms.h"
 #include "app/FileManagerService.h"
-#include "platform/CommandWords.h"
-#include "platform/DetachedProcess.h"
 #include "platform/Paths.h"
 #include "ui/QtText.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -34,17 +32,17 @@ QString JoinPath(const QString& folder, const QString& name) {
                                                    : folder + QLatin1Char(PathDelim) + name;
 }
 
-// Every file one argument after its own --attach; a composer that is not there leaves no trace.
+// Every file one argument after its own --attach; a composer that is not there, or that finds no
+// mail program, is told.
 void HandToMailComposer(const QStringList& files) {
-    const std::string program = FindProgram("xdg-email");
-    if (program.empty())
-        return;
-    std::vector<std::string> argv{program};
+    std::vector<std::string> arguments;
+    std::string request = "e-mail";
     for (const QString& file : files) {
-        argv.emplace_back("--attach");
-        argv.push_back(S(file));
+        arguments.emplace_back("--attach");
+        arguments.push_back(S(file));
+        request += (arguments.size() == 2 ? " " : ", ") + S(file);
     }
-    StartDetached(argv);
+    RunDesktopTool("xdg-email", arguments, request);
 }
 
 QString FileUri(const QString& path) {
@@ -59,7 +57,7 @@ bool ShowSelected(const QString& folder, const QStringList& paths) {
     case TShowItemsResult::Shown:
         return true;
     case TShowItemsResult::NotOffered:
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        return OpenWithDesktop(folder, "open " + S(folder));
     case TShowItemsResult::Failed:
         break;
     }

@@ -31,31 +31,32 @@ void CreateWindows() {
     Form1->ApplyLanguage(LanguageCode);
 }
 
-// A run that was to end by itself (-x) fails when its command line had an error. The parsing
-// stops at the error, so the -x is looked for over the whole command line.
-void FailAnUnattendedRun(const std::vector<std::string>& arguments) {
-    if (MainParameters->CommandOn(arguments, ExitAfterID)) {
-        FailExitCode();
-    }
-}
-
-void TakeCommandLine(const std::vector<std::string>& arguments) {
+// An unattended run (-s or -x anywhere on the line) fails on a command-line error, and ends at
+// once: no one is there to notice a window that stays open, and a caller waits for the
+// program's end. False when the program is to end before any window.
+bool TakeCommandLine(const std::vector<std::string>& arguments) {
     bool taken = false;
     try {
         taken = ParseCommandLinePaths(*MainParameters, arguments, StartFolder());
     } catch (const ECommandLineValueError&) {
-        FailAnUnattendedRun(arguments);
+        if (UnattendedRun(*MainParameters, arguments)) {
+            FailExitCode();
+        }
         throw;
     }
-    if (!taken) {
-        FailAnUnattendedRun(arguments);
+    if (taken || !UnattendedRun(*MainParameters, arguments)) {
+        return true;
     }
+    FailExitCode();
+    return false;
 }
 
-void StartUp(const std::vector<std::string>& arguments) {
+bool StartUp(const std::vector<std::string>& arguments) {
     DeclareMainParameters();
     MainParameters->Load();
-    TakeCommandLine(arguments);
+    if (!TakeCommandLine(arguments)) {
+        return false;
+    }
     DeclareDataParameters();
     DataParameters->Load();
     FillAppStrings();
@@ -63,6 +64,7 @@ void StartUp(const std::vector<std::string>& arguments) {
     LoadQtTranslation(LanguageCode);
     TStyleManager::TrySetStyle(QStringLiteral("Aqua Light Slate"));
     CreateWindows();
+    return true;
 }
 
 // The main window first: it stops a running batch, whose worker still writes to the log window.
@@ -82,16 +84,17 @@ int RunProgram(QApplication& application, const std::vector<std::string>& argume
     ClearTerminationRequest();
     const TTerminationSignals terminationSignals(TerminateOnSignal);
     try {
-        StartUp(arguments);
         // The loop shows the main window as it starts, unless the program is to end at once.
-        if (!TerminationRequested()) {
-            Form1->show();
+        if (StartUp(arguments)) {
+            if (!TerminationRequested()) {
+                Form1->show();
+            }
+            application.exec();
         }
-        application.exec();
     } catch (const ECommandLineValueError& error) {
         // Already told on stderr. Hidden mode is for unattended runs, where a box would wait for
         // nobody; its -s may stand after the bad value, where the parsing never came.
-        if (!MainParameters->CommandOn(arguments, HiddenmodeID)) {
+        if (!CommandGiven(*MainParameters, arguments, HiddenmodeID)) {
             ShowException(error.what());
         }
     } catch (const std::exception& error) {

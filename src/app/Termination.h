@@ -10,8 +10,7 @@ void ClearTerminationRequest();
 // The program's exit code: 0 unless a batch that the command line started and ends reported a
 // failed, unrunnable or cancelled job.
 void SetExitCode(int code);
-// From now on the exit code is 1, whatever SetExitCode is given later: a run that was to end by
-// itself and whose command line had an error must not look like a success to its caller, even
-// when its batch succeeds.
+// From now on the exit code is 1, whatever SetExitCode is given later: an unattended run (-s or
+// -x) whose command line had an error must not look like a success to its caller.
 void FailExitCode();
 int ExitCode();

@@ -111,6 +111,15 @@ TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
         report.failure = TJobFailure::NoProfile;
         return trNotRun;
     }
+    if (!IsValidUtf8(inputFile)) {
+        report.failure = TJobFailure::SourceNotUtf8;
+        return trNotRun;
+    }
+    if (!IsValidUtf8(outputFolder)) {
+        report.failure = TJobFailure::OutputFolderNotUtf8;
+        report.other = outputFolder;
+        return trNotRun;
+    }
     ScriptFile file;
     // No free name, or the temporary folder cannot be written.
     if (const std::error_code error = file.Create()) {

@@ -21,9 +21,9 @@ enum TTranscodeResult : int {
     trDone = 0,
     // The script was written, but could not be run or ended with another exit code.
     trScriptFailed = 1,
-    // Nothing ran: no such profile, no script file, a result name that stands for the source
-    // file (or another source of the batch, or a result of an earlier job of the batch), or a
-    // script not written in full.
+    // Nothing ran: no such profile, a source path or output folder that is not valid UTF-8, no
+    // script file, a result name that stands for the source file (or another source of the
+    // batch, or a result of an earlier job of the batch), or a script not written in full.
     trNotRun = -1,
 };
 
@@ -32,6 +32,10 @@ enum class TJobFailure {
     None,
     // trNotRun
     NoProfile,
+    // The path holds bytes that are not UTF-8: the script, the log and the tool's arguments are
+    // UTF-8 text, where such a name cannot stand for its file.
+    SourceNotUtf8,
+    OutputFolderNotUtf8,
     NoScriptFile,
     ResultIsSource,
     ResultIsListedSource,
@@ -46,7 +50,8 @@ enum class TJobFailure {
 struct TJobReport {
     TJobFailure failure = TJobFailure::None;
     // The result name that was refused, and the file it stands for: the listed source or the
-    // earlier job's result, as the batch named it.
+    // earlier job's result, as the batch named it. For an output folder that is not UTF-8, the
+    // folder.
     std::string result;
     std::string other;
     // The system's text for the script file or the run that failed.

@@ -1,16 +1,22 @@
 // Bad input to the built program: each piece is named once on stderr, and the run ends as the
-// same run without it does, with the same results; only a run that was to end by itself (-x)
-// fails when its command line had an error.
+// same run without it does, with the same results; only an unattended run (-s or -x) fails when
+// its command line had an error, and it ends at once.
 #include "BundleCopy.h"
 #include "CopyProfile.h"
 #include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QString>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,15 +76,92 @@ TEST_F(BadInputTest, CommandLine) {
     EXPECT_EQ(twice.exitCode, plain.exitCode) << twice.output;
     EXPECT_TRUE(tookResult());
     EXPECT_EQ(ToldLines(twice.output), std::vector<std::string>{});
+}
 
-    // Parsing ends at "--": the option after it is not taken, the source before it still is.
-    // The run fails all the same: a calling script must not take a mistyped line for success.
-    const auto dashes = batch({}, {"--", "-v", "1"});
-    EXPECT_EQ(dashes.exitCode, 1) << dashes.output;
-    EXPECT_TRUE(tookResult());
-    EXPECT_EQ(ToldLines(dashes.output),
-              std::vector<std::string>{
-                  "Korvex: Unrecognized option '--': the rest of the command line is ignored"});
+struct TUnattendedCase {
+    const char* name;
+    std::vector<std::string> args; // "SOURCE" and "OUT" stand for the fixture's paths
+    std::string told;
+};
+
+void PrintTo(const TUnattendedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnattendedRunTest : public BadInputTest,
+                          public ::testing::WithParamInterface<TUnattendedCase> {};
+
+const std::string Selection = R"({"Selected":["Copy"]})";
+
+const std::string BadValueLine = "Korvex: Bad value 'maybe' for option '-uo': Could not convert "
+                                 "variant of type (String) into type (Boolean); the program ends";
+
+// With -s or -x anywhere on the line, a command-line error ends the program before any window
+// and before any job: a window that opens, or a hidden run with no batch, would wait forever and
+// fail the test at its limit.
+TEST_P(UnattendedRunTest, ACommandLineErrorEndsTheProgramAtOnce) {
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam().args)
+        args.push_back(arg == "SOURCE" ? source.string() : arg == "OUT" ? out.string() : arg);
+    const BundleCopy::Result run = bundle.Run(args, 15000);
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_FALSE(tookResult());
+    EXPECT_EQ(ToldLines(run.output), std::vector<std::string>{GetParam().told});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnattendedRunTest,
+    ::testing::Values(
+        TUnattendedCase{
+            "UnknownOptionFirst",
+            {"-q", "-l", "en", "-p", Selection, "-o", "OUT", "-s", "-r", "-x", "SOURCE"},
+            "Korvex: Unrecognized option '-q': the program ends"},
+        TUnattendedCase{"UnknownOptionAfterHiddenMode",
+                        {"-l", "en", "-s", "-q", "-r", "-x", "SOURCE"},
+                        "Korvex: Unrecognized option '-q': the program ends"},
+        TUnattendedCase{
+            "BadValueInHiddenModeWithoutABatch", {"-s", "-uo", "maybe", "SOURCE"}, BadValueLine},
+        // Parsing ends at "--": the -x after it is still seen.
+        TUnattendedCase{"DoubleDashBeforeExitAfter",
+                        {"-l", "en", "-p", Selection, "-o", "OUT", "-r", "SOURCE", "--", "-x"},
+                        "Korvex: Unrecognized option '--': the program ends"},
+        TUnattendedCase{"UnknownOptionAfterTheSourceWithoutHiddenMode",
+                        {"-l", "en", "-p", Selection, "-o", "OUT", "-r", "-x", "SOURCE", "-V"},
+                        "Korvex: Unrecognized option '-V': the program ends"},
+        TUnattendedCase{"MissingValueAtTheEnd",
+                        {"-s", "-p", Selection, "-r", "-x", "SOURCE", "-o"},
+                        "Korvex: Missing argument for option '-o': the program ends"},
+        TUnattendedCase{"HelpWithAnError",
+                        {"-h", "-s", "--help"},
+                        "Korvex: Unrecognized option '--help': the program ends"}),
+    [](const ::testing::TestParamInfo<TUnattendedCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// The usage text goes to stdout in hidden mode, where no one would close a help window; the
+// program then ends with 0 and runs no batch.
+TEST_F(BadInputTest, HelpInHiddenModeGoesToStdout) {
+    const std::vector<std::string> lines = {
+        "Options:",      "-o string         results folder",
+        "Commands:",     "-s                hidden mode: no question after a failed job",
+        "Option types:",
+    };
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-l", "en", "-h", "-s"},
+          std::vector<std::string>{"-l", "en", "-p", Selection, "-o", out.string(), "-s", "-r",
+                                   "-x", source.string(), "-h"}}) {
+        const std::unique_ptr<QProcess> process = bundle.Start(args, {}, true);
+        ASSERT_TRUE(process->waitForFinished(15000)) << testing::PrintToString(args);
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0);
+        const std::string text = process->readAllStandardOutput().toStdString();
+        for (const std::string& line : lines)
+            EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line << "\n" << text;
+        EXPECT_EQ(ToldLines(process->readAllStandardError().toStdString()),
+                  std::vector<std::string>{});
+        EXPECT_FALSE(tookResult());
+    }
 }
 
 // An unattended run makes the output folder it names: no question waits for an answer.
@@ -89,9 +172,6 @@ TEST_F(BadInputTest, AMissingOutputFolderInHiddenMode) {
     EXPECT_TRUE(fs::exists(missing / "a.copy")) << run.output;
     EXPECT_EQ(ToldLines(run.output), std::vector<std::string>{});
 }
-
-const std::string BadValueLine = "Korvex: Bad value 'maybe' for option '-uo': Could not convert "
-                                 "variant of type (String) into type (Boolean); the program ends";
 
 // In hidden mode no box waits for the bad value, also when the -s stands after it, where the
 // parsing never came.
@@ -157,6 +237,59 @@ TEST_F(BadInputTest, BadValueWithoutHiddenModeShowsOneBox) {
     EXPECT_EQ(box.run.exitCode, 1) << box.run.output;
     EXPECT_FALSE(tookResult());
     EXPECT_EQ(ToldLines(box.run.output), std::vector<std::string>{BadValueLine});
+}
+
+// A name with bytes that are not UTF-8 comes in by the command line byte for byte; the window
+// holds it as text, with U+FFFD for them. Its job is refused before its script runs, and the
+// rest of the batch goes on. The folder is not made again under the text's spelling.
+TEST_F(BadInputTest, NamesThatAreNotUtf8) {
+    const fs::path work = bundle.Work();
+    const std::string badSource = (work / "bad\xFFname.txt").string();
+    const std::string badOut = (work / "out\xFE").string();
+    const std::string badFolder = (work / "in\xFF").string();
+    std::ofstream(badSource) << "source";
+    fs::create_directories(badOut);
+    fs::create_directories(badFolder);
+    std::ofstream(badFolder + "/clip.txt") << "source";
+    // As the window shows them.
+    const auto shown = [](const std::string& raw) {
+        return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())).toStdString();
+    };
+    const std::string sourceReason =
+        "the source path holds bytes that are not UTF-8, and such a file cannot be converted";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> told;
+        bool converted; // the good source beside them
+    };
+    const Case cases[] = {
+        {{"-o", out.string(), badSource, source.string()},
+         {"Korvex: " + shown(badSource) + ", profile \"Copy\": " + sourceReason},
+         true},
+        {{"-o", badOut, source.string()},
+         {"Korvex: " + source.string() + ", profile \"Copy\": the output folder " + badOut +
+          " holds bytes that are not UTF-8, and no result can be written there"},
+         false},
+        {{"-uo", "0", badFolder + "/clip.txt"},
+         {"Korvex: " + shown(badFolder + "/clip.txt") + ", profile \"Copy\": " + sourceReason},
+         false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-l", "en", "-p", R"({"Selected":["Copy"]})",
+                                         "-s", "-r", "-x"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const BundleCopy::Result run = bundle.RunWithBytes(args, 60000);
+        ASSERT_TRUE(run.finished) << run.output;
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_EQ(ToldLines(run.output), c.told);
+        EXPECT_EQ(tookResult(), c.converted);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(work))
+        names.push_back(entry.path().lexically_relative(work).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "bad\xFFname.txt", "in\xFF",
+                                               "in\xFF/clip.txt", "out", "out\xFE"}));
 }
 
 TEST_F(BadInputTest, ASelectionThatIsNotJson) {

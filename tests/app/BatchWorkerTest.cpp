@@ -77,7 +77,8 @@ struct TBatchCase {
     std::vector<std::string> Questions;
     bool Stopped = false;
     std::optional<int> ExitCode;
-    // The batch's lines on stderr.
+    // The reason lines of the jobs that did not succeed: in the log window of every batch, and on
+    // stderr for one that the command line starts and ends.
     std::vector<std::string> Told;
 };
 
@@ -321,6 +322,17 @@ std::vector<std::string> ToldLines(const std::string& output) {
     return lines;
 }
 
+// The program's own lines among the log's lines.
+std::vector<std::string> LoggedReasons(const std::vector<std::string>& log) {
+    std::vector<std::string> lines;
+    for (const std::string& entry : log) {
+        if (entry.starts_with("line Korvex: ")) {
+            lines.push_back(entry.substr(5));
+        }
+    }
+    return lines;
+}
+
 TEST_P(BatchWorkerTest, RunsEveryTickedProfileOverEverySource) {
     const TBatchCase& c = GetParam();
     TFakeWindow window(c);
@@ -332,7 +344,8 @@ TEST_P(BatchWorkerTest, RunsEveryTickedProfileOverEverySource) {
     ASSERT_TRUE(batch.Start());
     ASSERT_TRUE(window.WaitForDone());
     batch.Join();
-    EXPECT_EQ(ToldLines(told.Text()), c.Told);
+    EXPECT_EQ(ToldLines(told.Text()), c.CommandLine ? c.Told : std::vector<std::string>{});
+    EXPECT_EQ(LoggedReasons(window.Log), c.Told);
 
     EXPECT_EQ(transcoder.Jobs, c.Jobs);
     EXPECT_EQ(window.Messages, c.Messages);
@@ -506,8 +519,9 @@ INSTANTIATE_TEST_SUITE_P(
                    .ExitCode = 1,
                    .Told = {"Korvex: /in/b.mov, profile \"Movie\": the result /in/a.mp4 would "
                             "overwrite /in/../in/a.mp4, made by an earlier job of this batch"}},
-        TBatchCase{// Only a batch that the command line starts and ends tells its failures.
-                   .Name = "AWindowBatchTellsNothing",
+        TBatchCase{// Only a batch that the command line starts and ends tells its failures on
+                   // stderr; the log tells them in every batch, hidden or not.
+                   .Name = "AWindowBatchTellsTheLogOnly",
                    .Rows = {{true, 0, "Movie"}},
                    .Profiles = MovieAndMail,
                    .Sources = {"/in/a.mov"},
@@ -516,7 +530,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 {.Rc = trScriptFailed,
                                  .Report = {.failure = TJobFailure::ExitCode, .exitCode = 2}}}},
                    .Jobs = {"/in/a.mov -> /in with 0"},
-                   .Messages = {"start 0 0 0", "folders 0..-1", "done"}},
+                   .Messages = {"start 0 0 0", "folders 0..-1", "done"},
+                   .Told = {"Korvex: /in/a.mov, profile \"Movie\": the tool ended with exit code "
+                            "2"}},
         // A batch that the command line starts and that has nothing to convert has not done
         // what it was asked for.
         TBatchCase{.Name = "NothingTicked",
@@ -561,7 +577,8 @@ TEST(BatchWorkerCancel, ACancelBeforeTheFirstStepRunsNoJob) {
 }
 
 // Each job's log: a header between two rules, the tool's output with its line ends made LF
-// and what it held back flushed at the job's end, then an empty line.
+// and what it held back flushed at the job's end, for a job that failed the reason, then an
+// empty line.
 TEST(BatchWorkerLog, EachJobHasItsHeaderAndItsOwnOutput) {
     FillTestTexts();
     DeclareMainParameters();
@@ -569,7 +586,11 @@ TEST(BatchWorkerLog, EachJobHasItsHeaderAndItsOwnOutput) {
         .Name = "Log",
         .Rows = {{true, 0, "Movie"}},
         .Sources = {"/in/a.mov", "/in/b.mov"},
-        .Scripts = {{0, {.Output = {"frame=1\r\n", "frame=2\r"}}}, {1, {.Output = {"done\n"}}}}};
+        .Scripts = {{0, {.Output = {"frame=1\r\n", "frame=2\r"}}},
+                    {1,
+                     {.Rc = trScriptFailed,
+                      .Output = {"failed\n"},
+                      .Report = {.failure = TJobFailure::ExitCode, .exitCode = 4}}}}};
     testsupport::TempDir dir;
     TReadyFiles ready;
     TFakeWindow window(c);
@@ -588,7 +609,9 @@ TEST(BatchWorkerLog, EachJobHasItsHeaderAndItsOwnOutput) {
                                                rule,
                                                "line Job: /in/b.mov, Movie",
                                                rule,
-                                               "text done\n",
+                                               "text failed\n",
+                                               "line Korvex: /in/b.mov, profile \"Movie\": the "
+                                               "tool ended with exit code 4",
                                                "line \n"};
     EXPECT_EQ(window.Log, expected);
 }

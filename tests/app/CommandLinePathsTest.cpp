@@ -78,6 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
               {"/start/here/a.mp4"},
               "Korvex: Missing argument for option '-o': the rest of the command line is "
               "ignored\n"},
+        // An unattended run (-s or -x, before the error or after it) ends there.
+        TCase{"HiddenRunEndsAtAnUnknownOption",
+              {"-s", "a.mp4", "--o", "out"},
+              "/saved/out",
+              {"/start/here/a.mp4"},
+              "Korvex: Unrecognized option '--o': the program ends\n"},
+        TCase{"ExitAfterPastTheError",
+              {"a.mp4", "--", "-x"},
+              "/saved/out",
+              {"/start/here/a.mp4"},
+              "Korvex: Unrecognized option '--': the program ends\n"},
         // The last of two values counts, and nothing is bad about it.
         TCase{"OptionGivenTwice", {"-o", "one", "-o", "two"}, "/start/here/two", {}}),
     [](const ::testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });

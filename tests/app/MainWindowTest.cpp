@@ -148,7 +148,8 @@ private slots:
     }
 
     // Hidden mode shows no box, also when its -s stands past the bad value, where the parsing
-    // stops; a run that was to end by itself fails.
+    // stops; an unattended run (-s or -x, taken by the parsing or standing past the error)
+    // fails. A command given twice is off, as the parser reads it.
     void anUnconvertibleValueShowsOneBoxAndEndsTheRun_data() {
         QTest::addColumn<QString>("arguments"); // separated by blanks
         QTest::addColumn<int>("boxes");
@@ -158,9 +159,10 @@ private slots:
         };
         row("plain", "-uo perhaps", 1, 0);
         row("-x before", "-x -uo perhaps", 1, 1);
-        row("-s before", "-s -uo perhaps", 0, 0);
+        row("-s before", "-s -uo perhaps", 0, 1);
         row("-s and -x after", "-r -uo perhaps -s -x", 0, 1);
-        row("-s given twice", "-s -uo perhaps -s", 1, 0);
+        row("-s given twice", "-s -s -uo perhaps", 1, 0);
+        row("-s taken, then given again", "-s -uo perhaps -s", 0, 1);
         row("-s as a value", "-o -s -uo perhaps", 1, 0);
     }
 

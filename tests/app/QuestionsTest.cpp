@@ -15,14 +15,22 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -42,7 +50,7 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
     </Profile>
     <Profile>
       <Title Lang="EN">Fails</Title>
-      <Script><![CDATA[exit 1]]></Script>
+      <Script><![CDATA[echo "last words of the tool"; exit 4]]></Script>
       <ResultFileName>{OP}/{IN}.none</ResultFileName>
     </Profile>
   </Group>
@@ -177,7 +185,8 @@ private slots:
     }
 
     // The worker waits for the answer, which the window asks on the GUI thread: Yes goes on with
-    // the next job, No ends the batch.
+    // the next job, No ends the batch. By then the log, shown for the failure, says why the job
+    // failed, after the tool's own output.
     void aFailedJobAsksWhetherToGoOn_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("questions");
@@ -195,7 +204,11 @@ private slots:
         PrepareBatch(form, Fails, {first, second}, work.path());
         TNextAnswer answer{QMessageBox::StandardButton(button)};
         bool runningWhenAsked = true;
-        answer.WhenAsked = [&] { runningWhenAsked = runningWhenAsked && BatchRunning(form); };
+        QStringList logWhenAsked;
+        answer.WhenAsked = [&] {
+            runningWhenAsked = runningWhenAsked && BatchRunning(form);
+            logWhenAsked << windows.log.Memo1->toPlainText();
+        };
         form.ButtonProcess->click();
         QTRY_VERIFY_WITH_TIMEOUT(!BatchRunning(form), 20000);
         QCOMPARE(answer.Asked.size(), questions);
@@ -208,6 +221,77 @@ private slots:
         // The log is shown for the failure, and tells whether the second job ran.
         QVERIFY(form.CheckBoxWindow->isChecked());
         QCOMPARE(windows.log.Memo1->toPlainText().contains(second), questions == 2);
+        // The log as the question finds it ends with the tool's output and the reason line.
+        const QStringList sources{first, second};
+        for (int i = 0; i < questions; ++i) {
+            const QString tail = QStringLiteral("last words of the tool\n\nKorvex: %1, profile "
+                                                "\"Fails\": the tool ended with exit code 4")
+                                     .arg(sources[i]);
+            QVERIFY2(logWhenAsked[i].endsWith(tail), qPrintable(logWhenAsked[i]));
+        }
+    }
+
+    // A name with bytes that are not UTF-8 reaches the window as text, with U+FFFD for them: a
+    // dropped file's URL, or the output folder's edit as the command line fills it. Its job is
+    // refused before its script runs, and the log says why; the folder is not made again under
+    // the edit's spelling.
+    void aNameThatIsNotUtf8IsRefusedAndTheLogSaysWhy() {
+        testsupport::TempDir work;
+        const std::string badFolder = work.str() + "/out\xFF";
+        fs::create_directories(badFolder);
+        const std::string badSource = work.write("bad\xFE.mp4", "x").string();
+        const std::string goodSource = work.write("good.mp4", "x").string();
+        const fs::path goodOut = work.path() / "out";
+        fs::create_directories(goodOut);
+        struct Case {
+            std::string source;
+            std::string folder;
+            QString reason;
+        };
+        const Case cases[] = {
+            {badSource, goodOut.string(),
+             QStringLiteral("the source path holds bytes that are not UTF-8, and such a file "
+                            "cannot be converted")},
+            {goodSource, badFolder,
+             QStringLiteral("the output folder %1 holds bytes that are not UTF-8, and no result "
+                            "can be written there")
+                 .arg(Q(badFolder))},
+        };
+        for (const Case& c : cases) {
+            Windows windows;
+            TForm1& form = windows.form;
+            QMimeData data;
+            data.setUrls({QUrl::fromEncoded("file://" +
+                                            QByteArray(c.source.c_str()).toPercentEncoding("/"))});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            // A drop reaches the window only after its drag entered it.
+            QApplication::sendEvent(&form, &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &drop);
+            QCOMPARE(Items(*form.ListBox1), QStringList{Q(c.source)});
+            form.ListViewPresets->SetItemChecked(Copy, true);
+            form.CheckBoxResultFolder->setChecked(true);
+            form.Edit1->setText(Q(c.folder));
+            TNextAnswer answer{QMessageBox::Yes};
+            form.ButtonProcess->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!BatchRunning(form), 20000);
+            // Only the question after the failed job: none about a folder to make.
+            QCOMPARE(answer.Asked.size(), 1);
+            QCOMPARE(answer.Asked[0].Buttons, QMessageBox::Yes | QMessageBox::No);
+            const QString log = windows.log.Memo1->toPlainText();
+            const QString line =
+                QStringLiteral("Korvex: %1, profile \"Copy\": %2").arg(Q(c.source), c.reason);
+            QVERIFY2(log.contains(line), qPrintable(log));
+            // Refused before its script was written.
+            QVERIFY2(!log.contains(QStringLiteral("cp ")), qPrintable(log));
+            QVERIFY(form.ListBoxResults->count() == 0);
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(work.path()))
+            names.push_back(entry.path().lexically_relative(work.path()).string());
+        std::sort(names.begin(), names.end());
+        QCOMPARE(names, (std::vector<std::string>{"bad\xFE.mp4", "good.mp4", "out", "out\xFF"}));
     }
 };
 

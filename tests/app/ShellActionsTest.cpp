@@ -1,8 +1,9 @@
 // The shell actions and the results list's actions against the desktop's services as they run
-// here: a fake file manager on this test's private session bus records ShowItems calls, and a
-// recording stand-in first on PATH takes the place of xdg-email. The post-actions run through a
-// real batch of the main window.
+// here: a fake file manager on this test's private session bus records ShowItems calls, and
+// recording stand-ins first on PATH take the place of xdg-email and xdg-open. The post-actions
+// run through a real batch of the main window.
 #include "app/Shellactions.h"
+#include "CapturedStderr.h"
 #include "KorvexTestMain.h"
 #include "RecordedCalls.h"
 #include "StartUpState.h"
@@ -18,17 +19,20 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <concepts>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 using testsupport::RecordedCall;
@@ -70,15 +74,6 @@ template <std::same_as<fs::path> Path> QString Q(const Path& path) {
     return Q(path.string());
 }
 
-// What the desktop's handler was asked to open.
-class TUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
 // The mail composer's attachments of one call, in order; empty when the call was not one.
 std::vector<std::string> Attachments(const RecordedCall& call) {
     std::vector<std::string> files;
@@ -104,6 +99,15 @@ std::vector<std::string> ShownPaths(const RecordedCall& call) {
     for (const std::string& uri : call.argv)
         paths.push_back(S(QUrl(Q(uri), QUrl::StrictMode).toLocalFile()));
     return paths;
+}
+
+// The program's own lines of a text.
+QStringList ToldLines(const QString& text) {
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Korvex: ")))
+            lines << line;
+    return lines;
 }
 
 QStringList Rows(const TForm1& form) {
@@ -133,18 +137,28 @@ private slots:
         bin_ = fs::path(tools_.str()) / "bin";
         fs::create_directories(bin_);
         fs::create_symlink(KORVEX_ARG_RECORDER, bin_ / "xdg-email");
-        qputenv("PATH", QByteArray(bin_.c_str()) + ':' + qgetenv("PATH"));
+        // Notes the one argument, a file URL, that it was asked to open.
+        fs::permissions(tools_.write("bin/xdg-open",
+                                     "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$KORVEX_OPEN_FILE\"\n"),
+                        fs::perms::owner_all);
+        // Stand-ins that end as the desktop's tools do when no program handles the request.
+        for (const char* tool : {"xdg-open", "xdg-email"})
+            fs::permissions(tools_.write(std::string("failing/") + tool,
+                                         "#!/bin/sh\nexit \"$KORVEX_TOOL_EXIT\"\n"),
+                            fs::perms::owner_all);
+        path_ = qgetenv("PATH");
+        qputenv("PATH", QByteArray(bin_.c_str()) + ':' + path_);
         qputenv("KORVEX_RECORD_FILE", QByteArray(MailRecord().c_str()));
+        qputenv("KORVEX_OPEN_FILE", QByteArray(OpenRecord().c_str()));
 
         fileManager_.start(QStringLiteral(FAKE_FILE_MANAGER), {Q(ShowRecord())});
         QVERIFY(fileManager_.waitForReadyRead(10000));
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened_, "open");
     }
 
     void init() {
         fs::remove(MailRecord());
         fs::remove(ShowRecord());
-        opened_.urls.clear();
+        fs::remove(OpenRecord());
     }
 
     void mailTakesEveryFileOfTheFolderInOneCall() {
@@ -222,7 +236,7 @@ private slots:
         QVERIFY(!ShellOpenFolderAndSelectFiles(&none));
         QVERIFY(!ShellOpenFolderAndSelectFiles(&withDeleted));
         QCOMPARE(testsupport::ReadRecordedCalls(ShowRecord()).size(), size_t(1));
-        QVERIFY(opened_.urls.isEmpty());
+        QVERIFY(Opened().isEmpty());
     }
 
     void resultsGoOutOneCallPerFolder() {
@@ -284,7 +298,7 @@ private slots:
             QCOMPARE(Rows(form), expected);
             // The first row is the one that an action without a selection takes.
             form.ActionOpenRes->trigger();
-            QCOMPARE(opened_.urls, QList<QUrl>{QUrl::fromLocalFile(expected[0])});
+            QTRY_COMPARE(Opened(), QList<QUrl>{QUrl::fromLocalFile(expected[0])});
             form.FormClose(&form);
             Form1 = nullptr;
         }
@@ -382,15 +396,15 @@ private slots:
         // handler.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(0));
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(0));
-        QCOMPARE(opened_.urls, QList<QUrl>{QUrl::fromLocalFile(rows[0])});
+        QTRY_COMPARE(Opened(), QList<QUrl>{QUrl::fromLocalFile(rows[0])});
         // Below the last row the double click still opens the selection, here the first row.
-        opened_.urls.clear();
+        fs::remove(OpenRecord());
         list->clearSelection();
         const QPoint below(centre(2).x(), list->visualItemRect(list->item(2)).bottom() + 20);
         QVERIFY(list->itemAt(below) == nullptr && list->viewport()->rect().contains(below));
         QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {},
                            list->viewport()->mapTo(&form, below));
-        QCOMPARE(opened_.urls, QList<QUrl>{QUrl::fromLocalFile(rows[0])});
+        QTRY_COMPARE(Opened(), QList<QUrl>{QUrl::fromLocalFile(rows[0])});
         QCOMPARE(selected(), QList<int>{0});
         Form1 = nullptr;
     }
@@ -482,6 +496,81 @@ private slots:
         Form1 = nullptr;
     }
 
+    // An open or an e-mail that no program handles is told in the log window, which is shown for
+    // it, or on stderr in hidden mode, where the log window stays as it is. A tool that handled
+    // it tells nothing.
+    void withoutAProgramForTheRequestTheUserIsTold_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("tools"); // "none", "failing" or "recording"
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<QString>("reason"); // "%1" the tool; empty when nothing is told
+        const QString none = QStringLiteral("no program handles it: %1 is not on PATH");
+        const QString three = QStringLiteral("no program handles it: %1 found none (exit code 3)");
+        const QString four = QStringLiteral("%1 ended with exit code 4");
+        for (const char* action : {"open", "e-mail"}) {
+            const auto row = [&](const char* name, const char* tools, int code, bool hidden,
+                                 const QString& reason) {
+                QTest::addRow("%s, %s", action, name)
+                    << QString::fromLatin1(action) << QString::fromLatin1(tools) << code << hidden
+                    << reason;
+            };
+            row("not on PATH", "none", 0, false, none);
+            row("not on PATH, hidden", "none", 0, true, none);
+            row("no program found", "failing", 3, false, three);
+            row("no program found, hidden", "failing", 3, true, three);
+            row("the action failed", "failing", 4, false, four);
+            row("handled", "recording", 0, false, QString());
+            row("handled, hidden", "recording", 0, true, QString());
+        }
+    }
+    void withoutAProgramForTheRequestTheUserIsTold() {
+        QFETCH(QString, action);
+        QFETCH(QString, tools);
+        QFETCH(int, exitCode);
+        QFETCH(bool, hidden);
+        QFETCH(QString, reason);
+        testsupport::TempDir work;
+        const std::string result = Touch(work.path() / "a result.mkv");
+        MainParameters->SetValue(ReadyFilesListID, S(ReadyFilesListText({Q(result)})));
+        MainParameters->SetValue(HiddenmodeID, int32_t{hidden ? 1 : 0});
+        TForm1 form;
+        Form1 = &form;
+        TForm2 log(&form);
+        Form2 = &log;
+        const std::map<QString, QByteArray> folders = {
+            {QStringLiteral("none"), QByteArray("/nonexistent")},
+            {QStringLiteral("failing"), QByteArray((tools_.path() / "failing").c_str())},
+            {QStringLiteral("recording"), QByteArray(bin_.c_str())},
+        };
+        const QByteArray folder = folders.at(tools);
+        qputenv("PATH", folder);
+        qputenv("KORVEX_TOOL_EXIT", QByteArray::number(exitCode));
+        testsupport::CapturedStderr told;
+        form.ListBoxResults->selectAll();
+        if (action == QStringLiteral("open"))
+            form.ActionOpenRes->trigger();
+        else
+            form.ActionEmail->trigger();
+        qputenv("PATH", QByteArray(bin_.c_str()) + ':' + path_);
+        // The watch of the tool's end has ended, and what it had to tell has reached the log.
+        QTRY_VERIFY(qApp->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly).isEmpty() &&
+                    qApp->findChildren<QTimer*>(Qt::FindDirectChildrenOnly).isEmpty());
+        QCoreApplication::sendPostedEvents();
+        const QString tool = action == QStringLiteral("open") ? QStringLiteral("xdg-open")
+                                                              : QStringLiteral("xdg-email");
+        QStringList expected;
+        if (!reason.isEmpty())
+            expected
+                << QStringLiteral("Korvex: %1 %2: %3").arg(action, Q(result), reason.arg(tool));
+        QCOMPARE(ToldLines(log.Memo1->toPlainText()), expected);
+        QCOMPARE(ToldLines(Q(told.Text())), hidden ? expected : QStringList());
+        QCOMPARE(form.CheckBoxWindow->isChecked(), !hidden && !reason.isEmpty());
+        MainParameters->SetValue(HiddenmodeID, int32_t{0});
+        Form2 = nullptr;
+        Form1 = nullptr;
+    }
+
     // Last: it ends the fake file manager.
     void withoutAFileManagerTheFolderItselfIsOpened() {
         fileManager_.kill();
@@ -489,11 +578,10 @@ private slots:
         testsupport::TempDir work;
         const QStringList paths{Q(Touch(work.path() / "x y.mp4"))};
         QVERIFY(ShellOpenFolderAndSelectFiles(&paths));
-        QCOMPARE(opened_.urls, QList<QUrl>{QUrl::fromLocalFile(Q(work.str()))});
+        QTRY_COMPARE(Opened(), QList<QUrl>{QUrl::fromLocalFile(Q(work.str()))});
     }
 
     void cleanupTestCase() {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         fileManager_.kill();
         fileManager_.waitForFinished();
     }
@@ -501,11 +589,21 @@ private slots:
 private:
     fs::path MailRecord() const { return tools_.path() / "mail.calls"; }
     fs::path ShowRecord() const { return tools_.path() / "show.calls"; }
+    fs::path OpenRecord() const { return tools_.path() / "open.calls"; }
+
+    // What the stand-in xdg-open was asked to open, in order.
+    QList<QUrl> Opened() const {
+        QList<QUrl> urls;
+        std::ifstream in(OpenRecord());
+        for (std::string line; std::getline(in, line);)
+            urls << QUrl(Q(line));
+        return urls;
+    }
 
     testsupport::TempDir tools_;
     fs::path bin_;
+    QByteArray path_;
     QProcess fileManager_;
-    TUrlRecorder opened_;
 };
 
 KORVEX_QTEST_MAIN(ShellActionsTest)

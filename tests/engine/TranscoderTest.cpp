@@ -312,6 +312,48 @@ TEST_F(TranscoderTest, TheReportSaysWhyAJobDidNotSucceed) {
     EXPECT_EQ(report.error, temp.str() + "/missing: No such file or directory");
 }
 
+// The script, the log and the tool's arguments are UTF-8 text: a path with other bytes is
+// refused before anything runs, whether the file's name, a folder above it or the output folder
+// holds them.
+TEST_F(TranscoderTest, APathThatIsNotUtf8IsRefusedBeforeItsScriptRuns) {
+    const std::string bad = out.str() + "/bad\xFF\xFEname";
+    fs::create_directories(bad);
+    const std::string good = out.write("clip.mp4", "clip").string();
+    const std::string badName = out.write("bad\xFFname.mp4", "clip").string();
+    const std::string inBadFolder = out.write("bad\xFF\xFEname/clip.mp4", "clip").string();
+    // A name that Qt's decoding already mangled is valid UTF-8 and no refusal of this kind.
+    const std::string replaced = out.write("bad\xEF\xBF\xBDname.mp4", "clip").string();
+    const std::string marker = out.str() + "/ran";
+    struct Case {
+        std::string source;
+        std::string folder;
+        int result;
+        TJobFailure failure;
+        std::string other;
+    };
+    const Case cases[] = {
+        {badName, out.str(), -1, TJobFailure::SourceNotUtf8, ""},
+        {inBadFolder, out.str(), -1, TJobFailure::SourceNotUtf8, ""},
+        {good, bad, -1, TJobFailure::OutputFolderNotUtf8, bad},
+        {badName, bad, -1, TJobFailure::SourceNotUtf8, ""},
+        {replaced, out.str(), 0, TJobFailure::None, ""},
+    };
+    const int index = addProfile("touch '" + marker + "'\n");
+    for (const Case& c : cases) {
+        recorder.log.clear();
+        TJobReport report;
+        EXPECT_EQ(transcoder.Transcode(c.source, c.folder, index, results, TBatchFiles(), report),
+                  c.result)
+            << c.source;
+        EXPECT_EQ(report.failure, c.failure) << c.source;
+        EXPECT_EQ(report.other, c.other) << c.source;
+        EXPECT_EQ(fs::exists(marker), c.result == 0) << c.source;
+        EXPECT_EQ(recorder.log.empty(), c.result != 0) << c.source;
+        fs::remove(marker);
+    }
+    EXPECT_TRUE(tempEntries().empty());
+}
+
 TEST_F(TranscoderTest, ExitCodesMapToResults) {
     struct Case {
         const char* script;

@@ -54,7 +54,15 @@ void BundleCopy::RemoveShippedProfiles() const {
 }
 
 std::unique_ptr<QProcess> BundleCopy::Start(const std::vector<std::string>& args,
-                                            const std::map<std::string, std::string>& env) const {
+                                            const std::map<std::string, std::string>& env,
+                                            bool separateChannels) const {
+    return StartProgram(Executable().string(), args, env, separateChannels);
+}
+
+std::unique_ptr<QProcess> BundleCopy::StartProgram(const std::string& program,
+                                                   const std::vector<std::string>& args,
+                                                   const std::map<std::string, std::string>& env,
+                                                   bool separateChannels) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const std::map<std::string, std::string> fixed = {
         {"HOME", home_.string()},
@@ -82,28 +90,49 @@ std::unique_ptr<QProcess> BundleCopy::Start(const std::vector<std::string>& args
     }
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setProcessChannelMode(separateChannels ? QProcess::SeparateChannels
+                                                    : QProcess::MergedChannels);
     process->setWorkingDirectory(QString::fromStdString(Work().string()));
-    process->start(Q(Executable().string()), arguments);
+    process->start(Q(program), arguments);
     return process;
+}
+
+BundleCopy::Result BundleCopy::Finish(QProcess& process, int timeoutMs) const {
+    Result result;
+    if (!process.waitForStarted(10000)) {
+        result.output = process.errorString().toStdString();
+        return result;
+    }
+    result.finished = process.waitForFinished(timeoutMs);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.output = process.readAll().toStdString();
+    return result;
 }
 
 BundleCopy::Result BundleCopy::Run(const std::vector<std::string>& args, int timeoutMs,
                                    const std::map<std::string, std::string>& env) const {
-    const std::unique_ptr<QProcess> process = Start(args, env);
-    Result result;
-    if (!process->waitForStarted(10000)) {
-        result.output = process->errorString().toStdString();
-        return result;
+    return Finish(*Start(args, env), timeoutMs);
+}
+
+BundleCopy::Result BundleCopy::RunWithBytes(const std::vector<std::string>& args,
+                                            int timeoutMs) const {
+    const auto quoted = [](const std::string& word) {
+        std::string text = "'";
+        for (const char c : word) {
+            text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        return text + "'";
+    };
+    std::string script = "exec " + quoted(Executable().string());
+    for (const std::string& arg : args) {
+        script += " " + quoted(arg);
     }
-    result.finished = process->waitForFinished(timeoutMs);
-    if (!result.finished) {
-        process->kill();
-        process->waitForFinished(5000);
-    }
-    result.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    result.output = process->readAll().toStdString();
-    return result;
+    const fs::path file = root_.write("arguments.sh", script + "\n");
+    return Finish(*StartProgram("/bin/sh", {file.string()}, {}, false), timeoutMs);
 }
 
 fs::path MakeClip(const fs::path& file, double seconds) {

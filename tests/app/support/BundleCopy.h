@@ -28,9 +28,16 @@ public:
     Result Run(const std::vector<std::string>& args, int timeoutMs = 120000,
                const std::map<std::string, std::string>& env = {}) const;
 
-    // Starts the copied Korvex as Run does, without waiting for its end.
+    // Starts the copied Korvex as Run does, without waiting for its end; with separate
+    // channels, stdout and stderr are read apart.
     std::unique_ptr<QProcess> Start(const std::vector<std::string>& args,
-                                    const std::map<std::string, std::string>& env = {}) const;
+                                    const std::map<std::string, std::string>& env = {},
+                                    bool separateChannels = false) const;
+
+    // Runs the copied Korvex as Run does, with the arguments passed byte for byte: QProcess's
+    // text arguments cannot carry a name that is not UTF-8, so /bin/sh runs a script that
+    // holds them.
+    Result RunWithBytes(const std::vector<std::string>& args, int timeoutMs = 120000) const;
 
     const std::filesystem::path& Dir() const { return dir_; }
     const std::filesystem::path& Home() const { return home_; }
@@ -48,6 +55,12 @@ public:
     void RemoveShippedProfiles() const;
 
 private:
+    std::unique_ptr<QProcess> StartProgram(const std::string& program,
+                                           const std::vector<std::string>& args,
+                                           const std::map<std::string, std::string>& env,
+                                           bool separateChannels) const;
+    Result Finish(QProcess& process, int timeoutMs) const;
+
     TempDir root_;
     std::filesystem::path dir_;
     std::filesystem::path home_;

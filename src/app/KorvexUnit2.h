@@ -33,6 +33,14 @@ public:
     void ShowDelayed(int interval);
     // The client size the window was created with: its design, scaled to the text size.
     QSize DesignSize() const { return designSize_; }
+    // The client width the window is to have where there is room for it: its design width, or
+    // the width the user gave it. A placement that narrowed it to fit leaves that width as it was.
+    int WantedWidth() const { return width() == placedWidth_ ? wantedWidth_ : width(); }
+    // Records the width a placement gave the window and the width that it wanted.
+    void SetPlacedWidth(int placed, int wanted) {
+        placedWidth_ = placed;
+        wantedWidth_ = wanted;
+    }
 
     void N1Click(QObject* Sender);
     void TimerShowTimer(QObject* Sender);
@@ -61,6 +69,8 @@ private:
     // Whether the append that filled the empty buffer queued whole lines.
     bool pendingStartsLine_ = false;
     QSize designSize_;
+    int placedWidth_ = -1;
+    int wantedWidth_ = 0;
     // GUI thread only: the turns of the show timer spent waiting for the main window's frame.
     int showWaits_ = 0;
     static constexpr int MaxShowWaits = 300;

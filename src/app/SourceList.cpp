@@ -240,27 +240,31 @@ void TForm1::CheckBoxWindowClick(QObject* sender) {
     if (Form2 == nullptr || CheckBoxWindow == nullptr) {
         return;
     }
-    const QRect main = frameGeometry();
     if (sender == nullptr) {
         Form2->resize(Form2->width(), height());
     }
-    // Beside the main window, its frame ending at the screen's edge at the latest.
+    // The log window stays in front of the main window, so it goes beside it, narrower than its
+    // design down to two thirds of it where need be, and over it only where even that leaves the
+    // screen's free area, where it hides the fewest of its controls.
     const QSize border = FrameExtent(Form2, this);
-    QRect log(QPoint(main.left() + main.width(), main.top()), Form2->size() + border);
-    if (const QScreen* screen = this->screen()) {
-        log.setWidth(std::max(0, std::min(log.width(), screen->geometry().width() - log.left())));
-        // Where that leaves too little of it, or leaves the screen's free area, the log window
-        // moves inside that area at its design size at least, over the main window if it must.
-        log = KeptOnScreen(log, Form2->DesignSize() + border, screen->availableGeometry());
-    }
+    const QSize design = Form2->DesignSize();
+    const QSize wanted(Form2->WantedWidth(), Form2->height());
+    const QSize least((design.width() * 2 + 2) / 3, design.height());
+    const QScreen* screen = this->screen();
+    const QRect log =
+        FrameBeside(frameGeometry(), wanted + border, least + border,
+                    screen != nullptr ? screen->availableGeometry() : QRect(), ControlFrames(this));
     // Sized before it is placed, since a resize would turn the placement of its frame back into
     // one of its client.
     Form2->resize(log.size() - border);
+    Form2->SetPlacedWidth(Form2->width(), wanted.width());
     MoveFrameTo(Form2, log.topLeft());
-    // The main window's frame stood in for the log window's, which the window manager has yet
-    // to give it and which can differ (a maximised main window has no side borders): placed
-    // again once it is known.
-    if (!HasOwnFrame(Form2)) {
+    // Until the log window is on the screen, the main window's frame stands in for its own,
+    // which the window manager has yet to give it and which can differ (a maximised main window
+    // has no side borders): placed again once, when it is on the screen. Not at every expose
+    // after that, where a move of the user's would be undone, and where a window without a frame
+    // of its own (no window manager) would never stop being placed.
+    if (!Form2->isVisible() || AwaitsFirstExpose(Form2)) {
         AtNextExpose(Form2, [main = QPointer<TForm1>(this)] {
             if (main)
                 main->CheckBoxWindowClick(main);

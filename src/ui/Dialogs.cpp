@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include "ui/Application.h"
+#include "ui/FileDialogColumns.h"
 #include "ui/LocaleFileModel.h"
 #include "ui/WindowPlacement.h"
 
@@ -120,6 +121,7 @@ QString ExistingDirectory(QWidget* parent, const QString& title, const QString& 
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     ShowInDefaultLocale(dialog);
+    FitFileColumns(dialog);
     // Qt centres the dialog on its window, which must have its place by then.
     WaitUntilPlaced(parent != nullptr ? parent->window() : nullptr);
     if (dialog.exec() != QDialog::Accepted)
@@ -135,6 +137,7 @@ std::optional<QStringList> ChooseFiles(QFileDialog& dialog) {
         return answer->Files;
     }
     ShowInDefaultLocale(dialog);
+    FitFileColumns(dialog);
     WaitUntilPlaced(dialog.parentWidget() != nullptr ? dialog.parentWidget()->window() : nullptr);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

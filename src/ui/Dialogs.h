@@ -24,7 +24,8 @@ QMessageBox::StandardButton MessageBox(QWidget* parent, QMessageBox::Icon icon,
                                        const QString& title, const QString& text,
                                        QMessageBox::StandardButtons buttons);
 
-// The file dialogs write their files' sizes and dates in Qt's default locale (LocaleFileModel.h).
+// The file dialogs write their files' sizes and dates in Qt's default locale (LocaleFileModel.h),
+// and show them and the files' types whole at their first size (FileDialogColumns.h).
 
 // The folder chosen in a folder dialog as QFileDialog::getExistingDirectory shows it; empty
 // when it was cancelled.

@@ -19,13 +19,20 @@ QVariant TLocaleFileModel::data(const QModelIndex& index, int role) const {
     }
     const QModelIndex file = mapToSource(index);
     if (index.column() == SizeColumn && !files->isDir(file)) {
-        return QLocale().formattedDataSize(files->size(file), 2,
-                                           QLocale::DataSizeTraditionalFormat);
+        return LocaleSizeText(files->size(file));
     }
     if (index.column() == DateColumn) {
-        return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+        return LocaleDateText(files->lastModified(file));
     }
     return QIdentityProxyModel::data(index, role);
+}
+
+QString LocaleSizeText(qint64 bytes) {
+    return QLocale().formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
+}
+
+QString LocaleDateText(const QDateTime& modified) {
+    return QLocale().toString(modified, QLocale::ShortFormat);
 }
 
 void ShowInDefaultLocale(QFileDialog& dialog) {

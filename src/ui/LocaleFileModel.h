@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QIdentityProxyModel>
+#include <QString>
 
 class QFileDialog;
 
@@ -15,6 +17,10 @@ public:
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
+
+// A file's size and date as the list writes them.
+QString LocaleSizeText(qint64 bytes);
+QString LocaleDateText(const QDateTime& modified);
 
 // Puts a TLocaleFileModel, owned by the dialog, between the dialog's views and its files.
 void ShowInDefaultLocale(QFileDialog& dialog);

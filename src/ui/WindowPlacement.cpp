@@ -1,5 +1,6 @@
 #include "ui/WindowPlacement.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -9,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 void MoveFrameTo(QWidget* window, QPoint frame) {
@@ -103,18 +105,97 @@ QPoint CentredFramePosition(QSize size, const QRect& over, const QRect& area) {
     return place;
 }
 
-QRect KeptOnScreen(const QRect& frame, QSize least, const QRect& area) {
-    if (!area.isValid()) {
-        return frame;
+namespace {
+
+bool IsControl(const QWidget* widget) {
+    return widget->focusPolicy() != Qt::NoFocus ||
+           (widget->testAttribute(Qt::WA_SetCursor) &&
+            widget->cursor().shape() == Qt::PointingHandCursor);
+}
+
+// Shown with the window, not only while the window is shown: a window about to be shown is
+// placed beside too.
+void CollectControls(const QWidget* parent, const QWidget* window, QList<QRect>& frames) {
+    for (const QObject* child : parent->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget == nullptr || widget->isWindow() || !widget->isVisibleTo(window)) {
+            continue;
+        }
+        if (IsControl(widget)) {
+            frames.append(QRect(window->geometry().topLeft() + widget->mapTo(window, QPoint()),
+                                widget->size()));
+        } else {
+            CollectControls(widget, window, frames);
+        }
     }
-    const QSize size(std::max(least.width(), std::min(frame.width(), area.width())),
-                     std::max(least.height(), std::min(frame.height(), area.height())));
-    const auto inside = [](int start, int length, int areaStart, int areaLength) {
-        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
-    };
-    return {QPoint(inside(frame.left(), size.width(), area.left(), area.width()),
-                   inside(frame.top(), size.height(), area.top(), area.height())),
-            size};
+}
+
+int OverlapLength(int start, int length, int otherStart, int otherLength) {
+    return std::max(0, std::min(start + length, otherStart + otherLength) -
+                           std::max(start, otherStart));
+}
+
+// Over `main`, at the given top and size: the left edge that covers the fewest controls. The
+// count changes only where the frame's edge passes a control's, so the edges that meet a
+// control's, and those at the ends of the area and of `main`, are the places to try.
+int LeastCoveringLeft(const QRect& main, int top, QSize size, const QRect& area,
+                      const QList<QRect>& controls) {
+    const int lowest = area.left();
+    const int highest = std::max(lowest, area.right() + 1 - size.width());
+    QList<int> lefts{lowest, highest, main.left() - size.width(), main.right() + 1};
+    for (const QRect& control : controls) {
+        lefts << control.left() - size.width() << control.right() + 1;
+    }
+    const int besideRight = main.right() + 1;
+    int best = highest;
+    std::tuple<qsizetype, int, int> bestCost{controls.size() + 1, 0, 0};
+    for (int left : lefts) {
+        left = std::clamp(left, lowest, highest);
+        const QRect frame(QPoint(left, top), size);
+        const auto covered = std::count_if(controls.begin(), controls.end(),
+                                           [&](const QRect& c) { return c.intersects(frame); });
+        const std::tuple<qsizetype, int, int> cost{
+            covered, OverlapLength(left, size.width(), main.left(), main.width()),
+            std::abs(besideRight - left)};
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = left;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+QList<QRect> ControlFrames(const QWidget* window) {
+    QList<QRect> frames;
+    if (window != nullptr) {
+        CollectControls(window, window, frames);
+    }
+    return frames;
+}
+
+QRect FrameBeside(const QRect& main, QSize wanted, QSize least, const QRect& area,
+                  const QList<QRect>& controls) {
+    if (!area.isValid()) {
+        return {QPoint(main.right() + 1, main.top()), wanted};
+    }
+    const int height = std::max(least.height(), std::min(wanted.height(), area.height()));
+    const int top = std::max(area.top(), std::min(main.top(), area.bottom() + 1 - height));
+    const int narrowest = std::min(wanted.width(), least.width());
+    const int rightStart = std::max(area.left(), main.right() + 1);
+    const int rightRoom = area.right() + 1 - rightStart;
+    if (rightRoom >= narrowest) {
+        return {rightStart, top, std::min(wanted.width(), rightRoom), height};
+    }
+    const int leftEnd = std::min(area.right() + 1, main.left());
+    const int leftRoom = leftEnd - area.left();
+    if (leftRoom >= narrowest) {
+        const int width = std::min(wanted.width(), leftRoom);
+        return {leftEnd - width, top, width, height};
+    }
+    const QSize over(narrowest, height);
+    return {QPoint(LeastCoveringLeft(main, top, over, area, controls), top), over};
 }
 
 namespace {

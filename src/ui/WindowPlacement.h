@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <QList>
+
 #include <functional>
 
 class QWidget;
@@ -27,11 +29,21 @@ void AtNextExpose(QWidget* window, std::function<void()> call);
 // where it fits.
 QPoint CentredFramePosition(QSize size, const QRect& over, const QRect& area);
 
-// Where a window's frame stays usable on the screen: `frame` itself where it lies inside `area`
-// and is no smaller than `least`; otherwise at least `least` and, where the area allows, no larger
-// than the area, moved the least distance that brings it inside the area (its top left corner
-// first where it cannot fit). No area: `frame` as it is.
-QRect KeptOnScreen(const QRect& frame, QSize least, const QRect& area);
+// The frames, in screen coordinates, of the controls of a window that the user works with: every
+// widget shown with the window that takes the focus (buttons, check boxes, edits, lists), and a
+// label that acts on a click, as its pointing hand says. A control's own parts are not counted
+// apart.
+QList<QRect> ControlFrames(const QWidget* window);
+
+// Where the frame of a window that stays in front of another (`main`, its frame) goes so that it
+// hides as few of the other's controls as it can: beside `main`, on its right and else on its
+// left, at the `wanted` size or narrower down to `least`'s width; only where neither side has
+// room for that does it stand over `main`, at `least`'s width, where it covers the fewest of
+// `controls` (then the least of `main`, then nearest to its right side). It stays inside `area`
+// at `main`'s top where it can, and no lower than `least`'s height. No area: beside on the right
+// at the wanted size.
+QRect FrameBeside(const QRect& main, QSize wanted, QSize least, const QRect& area,
+                  const QList<QRect>& controls);
 
 // Keeps a record, from the window's next show on, of whether it has been on the screen since it
 // was shown. The forms call it as they are shown.

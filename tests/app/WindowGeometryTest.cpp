@@ -6,15 +6,18 @@
 #include "app/KorvexUnit1.h"
 #include "app/KorvexUnit2.h"
 #include "app/StartUp.h"
+#include "localisation/Saveloadstrings.h"
 #include "ui/Dialogs.h"
 #include "ui/Messages.h"
 #include "ui/QtText.h"
 #include "ui/WindowPlacement.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -103,6 +106,78 @@ QString Text(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// The stored frame of the main window, relative to the screen's free area, so that the same
+// place stands on a screen whose left edge is not at 0; no size: the design size.
+std::string Place(int left, int top, int width, int height) {
+    const QPoint origin = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+    std::string place = "WindowLeft=" + std::to_string(origin.x() + left) +
+                        "\nWindowTop=" + std::to_string(origin.y() + top) + "\n";
+    if (width > 0 && height > 0) {
+        place += "WindowWidth=" + std::to_string(width) +
+                 "\nWindowHeight=" + std::to_string(height) + "\n";
+    }
+    return place;
+}
+
+// Waits until the log window is on the screen and the window manager has stopped moving it.
+void AwaitSettledLogWindow() {
+    bool logSettled = false;
+    WhenSettled([] { return Form2; }, [&] { logSettled = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(logSettled, 20000);
+}
+
+// Lets every call that was queued before it run: a call queued behind a second queued call runs
+// after everything queued while the first one was.
+void AwaitQueuedCalls() {
+    bool done = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&done] {
+            QMetaObject::invokeMethod(
+                qApp, [&done] { done = true; }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    QTRY_VERIFY(done);
+}
+
+// The captions of the main window's buttons (push buttons, tool buttons and check boxes) that
+// lie under the frame.
+QStringList ButtonsUnder(const QRect& frame) {
+    QStringList under;
+    for (const QAbstractButton* button : Form1->findChildren<QAbstractButton*>()) {
+        const QRect place(button->mapToGlobal(QPoint()), button->size());
+        if (button->isVisible() && place.intersects(frame)) {
+            under << button->objectName() + QStringLiteral(" \"") + button->text() +
+                         QStringLiteral("\" at ") + Text(place);
+        }
+    }
+    return under;
+}
+
+// Counts the times a window has been exposed.
+class TExposeCount : public QObject {
+public:
+    explicit TExposeCount(QWindow* window) : window_(window) { window->installEventFilter(this); }
+    ~TExposeCount() override {
+        if (window_) {
+            window_->removeEventFilter(this);
+        }
+    }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose && window_->isExposed()) {
+            ++count;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> window_;
+};
+
 // How far the centres of two frames lie apart, in each direction.
 QPoint CentreOffset(const QRect& a, const QRect& b) {
     return QPoint(std::abs((a.left() + a.width() / 2) - (b.left() + b.width() / 2)),
@@ -114,6 +189,13 @@ QPoint CentreOffset(const QRect& a, const QRect& b) {
 class WindowGeometryTest : public QObject {
     Q_OBJECT
 private slots:
+    // The English language file beside the program, as the bundle ships it, for -l en.
+    void initTestCase() {
+        fs::create_directories(fs::path(LanguageFileName("EN")).parent_path());
+        fs::copy_file(KORVEX_SOURCE_DATA_DIR "/Korvex.EN.ini", LanguageFileName("EN"),
+                      fs::copy_options::overwrite_existing);
+    }
+
     // Every start shows the window where the last close left it, and that close stores what the
     // start restored: nothing creeps, however often the program is started.
     void positionAndSizeComeBackAtEveryStart() {
@@ -148,84 +230,158 @@ private slots:
     // the right edge of the screen it is narrowed so that its frame ends there, as long as that
     // leaves it its design width.
     void theLogWindowEndsAtTheScreensEdge() {
-        WriteSettings("WindowLeft=37\nWindowTop=83\nWindowWidth=650\nWindowHeight=600\n");
+        WriteSettings(Place(37, 83, 650, 600));
         QRect main;
         QRect log;
         QSize design;
-        int screenWidth = 0;
+        int areaEnd = 0;
         StartAndClose([&] {
-            screenWidth = Form1->screen()->geometry().width();
+            const QRect area = Form1->screen()->availableGeometry();
+            areaEnd = area.right() + 1;
             design = Form2->DesignSize();
             // The log window wider than its design, with room beside the main window for its
             // design width and 100 pixels more.
             Form2->resize(design.width() + 300, Form2->height());
             const int border = Form2->frameGeometry().width() - Form2->width();
-            const QPoint place(
-                screenWidth - Form1->frameGeometry().width() - (design.width() + border + 100), 60);
+            const QPoint place(areaEnd - Form1->frameGeometry().width() -
+                                   (design.width() + border + 100),
+                               area.top() + 60);
             Form1->move(place);
             QTRY_COMPARE(Form1->frameGeometry().topLeft(), place);
             Form1->CheckBoxWindow->setChecked(true);
             QTRY_VERIFY(Form2->isVisible() && Form2->windowHandle()->isExposed());
             QTRY_COMPARE(Form2->frameGeometry().left(), Form1->frameGeometry().right() + 1);
-            QTRY_COMPARE(Form2->frameGeometry().right() + 1, screenWidth);
+            QTRY_COMPARE(Form2->frameGeometry().right() + 1, areaEnd);
             main = Form1->frameGeometry();
             log = Form2->frameGeometry();
         });
         QCOMPARE(log.left(), main.right() + 1);
         QCOMPARE(log.top(), main.top());
-        QCOMPARE(log.right() + 1, screenWidth);
+        QCOMPARE(log.right() + 1, areaEnd);
     }
 
-    // Where the log window beside the main window would be narrower than its design or pass the
-    // screen's edge, it stands inside the screen's free area at its design size at least, over
-    // the main window, at the main window's top: beside a main window at its design size it
-    // keeps its place, beside a wide one or a maximised one it moves in.
-    void theLogWindowStaysUsableOnTheScreen_data() {
-        QTest::addColumn<QString>("settings");
+    // The log window stays in front of the main window, so it hides none of its buttons where it
+    // can help it: beside the main window where two thirds of its design width fit there, else
+    // over the main window where it covers no button, at its top, in the screen's free area, and
+    // two thirds of its design width wide at least. In both languages, whose buttons differ in
+    // width, and also restored maximised at a start.
+    void theLogWindowHidesNoButtonOfTheMainWindow_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<bool>("maximised");
         QTest::addColumn<bool>("beside");
-        QTest::newRow("design size")
-            << QStringLiteral("WindowLeft=37\nWindowTop=83\nWindowWidth=587\nWindowHeight=585\n")
-            << true;
-        QTest::newRow("1280x800 at the left edge")
-            << QStringLiteral("WindowLeft=0\nWindowTop=0\nWindowWidth=1280\nWindowHeight=800\n")
-            << false;
-        QTest::newRow("maximised") << QStringLiteral("WindowLeft=37\nWindowTop=83\nWindowWidth="
-                                                     "650\nWindowHeight=600\nMaximized=1\n")
-                                   << false;
+        for (const char* language : {"en", "ru"}) {
+            // Where the window manager put it at a first start, in the middle of the screen.
+            QTest::addRow("%s, design size", language)
+                << language << QRect(506, 215, 0, 0) << false << true;
+            QTest::addRow("%s, 1280x800 at the left edge", language)
+                << language << QRect(0, 0, 1280, 800) << false << false;
+            QTest::addRow("%s, maximised", language)
+                << language << QRect(37, 83, 650, 600) << true << false;
+        }
     }
-    void theLogWindowStaysUsableOnTheScreen() {
-        QFETCH(QString, settings);
+    void theLogWindowHidesNoButtonOfTheMainWindow() {
+        QFETCH(QString, language);
+        QFETCH(QRect, stored);
+        QFETCH(bool, maximised);
         QFETCH(bool, beside);
-        WriteSettings(S(settings));
+        WriteSettings(Place(stored.x(), stored.y(), stored.width(), stored.height()) +
+                      (maximised ? "Maximized=1\n" : ""));
         QRect main;
         QRect log;
         QRect area;
         QSize client;
         QSize design;
+        QStringList covered;
         StartAndClose(
             [&] {
-                bool logSettled = false;
-                WhenSettled([] { return Form2; }, [&] { logSettled = true; });
-                QTRY_VERIFY_WITH_TIMEOUT(logSettled, 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(!maximised || Form1->isMaximized(), 20000);
+                AwaitSettledLogWindow();
                 main = Form1->frameGeometry();
                 log = Form2->frameGeometry();
                 area = Form1->screen()->availableGeometry();
                 client = Form2->size();
                 design = Form2->DesignSize();
+                covered = ButtonsUnder(log);
+            },
+            {"-v", "1", "-l", S(language)});
+        const QString shown =
+            QStringLiteral("log %1 beside %2 on %3, over %4")
+                .arg(Text(log), Text(main), Text(area), covered.join(QStringLiteral(", ")));
+        QVERIFY2(covered.isEmpty(), qPrintable(shown));
+        QVERIFY2(area.contains(log), qPrintable(shown));
+        QVERIFY2(client.width() * 3 >= design.width() * 2 && client.height() >= design.height(),
+                 qPrintable(shown));
+        QVERIFY2(log.top() == main.top(), qPrintable(shown));
+        QVERIFY2(beside ? log.left() == main.right() + 1 : log.intersects(main), qPrintable(shown));
+    }
+
+    // The log window keeps the width the user gave it where it has room beside the main window,
+    // also on a screen whose left edge is not at 0, and a placement that had to narrow it does
+    // not take that width away: where there is room again, it comes back.
+    void theLogWindowKeepsTheUsersWidth() {
+        WriteSettings(Place(37, 83, 650, 600));
+        int wanted = 0;
+        QRect main;
+        QRect log;
+        QRect narrowed;
+        StartAndClose(
+            [&] {
+                AwaitSettledLogWindow();
+                const QRect area = Form1->screen()->availableGeometry();
+                wanted = Form2->DesignSize().width() + 60;
+                Form2->resize(wanted, Form2->height());
+                QTRY_COMPARE(Form2->width(), wanted);
+                // Moved where the log window has less room than that beside it, then back.
+                const QPoint back = Form1->frameGeometry().topLeft();
+                const QPoint near(area.right() + 1 - Form1->frameGeometry().width() - wanted + 40,
+                                  back.y());
+                Form1->move(near);
+                QTRY_COMPARE(Form1->frameGeometry().topLeft(), near);
+                QTRY_COMPARE(Form2->frameGeometry().right(), area.right());
+                narrowed = Form2->frameGeometry();
+                Form1->move(back);
+                QTRY_COMPARE(Form1->frameGeometry().topLeft(), back);
+                QTRY_COMPARE(Form2->width(), wanted);
+                QTRY_COMPARE(Form2->frameGeometry().left(), Form1->frameGeometry().right() + 1);
+                main = Form1->frameGeometry();
+                log = Form2->frameGeometry();
             },
             {"-v", "1"});
-        const QString shown =
-            QStringLiteral("log %1 beside %2 on %3").arg(Text(log), Text(main), Text(area));
-        QVERIFY2(area.contains(log), qPrintable(shown));
-        QVERIFY2(client.width() >= design.width() && client.height() >= design.height(),
-                 qPrintable(shown));
+        QVERIFY2(narrowed.width() < wanted, qPrintable(Text(narrowed)));
+        QCOMPARE(log.left(), main.right() + 1);
         QCOMPARE(log.top(), main.top());
-        if (beside) {
-            QCOMPARE(log.left(), main.right() + 1);
-        } else {
-            QCOMPARE(log.right(), area.right());
-            QVERIFY2(log.intersects(main), qPrintable(shown));
-        }
+    }
+
+    // The log window is placed once for each showing: a move of the user's stands when the window
+    // is next covered and uncovered, also where it has no frame of its own (no window manager).
+    void aMoveOfTheUsersStandsAfterAnExpose() {
+        WriteSettings(Place(37, 83, 650, 600));
+        QPoint moved;
+        QPoint after;
+        StartAndClose(
+            [&] {
+                AwaitSettledLogWindow();
+                moved = Form1->screen()->availableGeometry().topLeft() + QPoint(100, 400);
+                TExposeCount exposes(Form2->windowHandle());
+                Form2->move(moved);
+                QTRY_COMPARE(Form2->frameGeometry().topLeft(), moved);
+                // The offscreen platform exposes a window at each move, and never when it is
+                // uncovered.
+                if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+                    // Over the log window, as another program's window would be.
+                    QWidget cover(nullptr, Qt::ToolTip);
+                    cover.setGeometry(Form2->frameGeometry());
+                    cover.show();
+                    QTRY_VERIFY(cover.windowHandle()->isExposed());
+                    exposes.count = 0;
+                }
+                QTRY_VERIFY(exposes.count > 0);
+                AwaitQueuedCalls();
+                after = Form2->frameGeometry().topLeft();
+            },
+            {"-v", "1"});
+        QCOMPARE(after, moved);
     }
 
     // Shown with the program, the log window's frame stands right beside the main window's and

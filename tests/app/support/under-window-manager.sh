@@ -3,7 +3,8 @@
 # frame, the title bar and the placement rules of a real window manager apply to the program's
 # windows. With --no-side-borders first, the window manager's theme draws a title bar but no side
 # borders, so that a window without a sizing handle (a message box) has a frame of a height
-# unlike a sizeable window's, and of no width.
+# unlike a sizeable window's, and of no width. With --no-window-manager first, the server has no
+# window manager at all: no window gets a frame, and nothing but the program places them.
 # Ends with 77 (the test is skipped) when the X server or the window manager is not installed.
 for tool in Xvfb openbox xprop; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -21,7 +22,11 @@ trap end EXIT
 trap 'exit 1' HUP INT TERM
 
 config=
-if [ "$1" = "--no-side-borders" ]; then
+manager=yes
+if [ "$1" = "--no-window-manager" ]; then
+    shift
+    manager=
+elif [ "$1" = "--no-side-borders" ]; then
     shift
     mkdir -p "$work/themes/NoSideBorders/openbox-3"
     printf '%s\n' 'border.width: 0' 'window.client.padding.width: 0' \
@@ -58,16 +63,18 @@ DISPLAY=:$(cat "$work/display")
 export DISPLAY
 
 managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-if [ -n "$config" ]; then
-    XDG_DATA_HOME=$work openbox --sm-disable --config-file "$config" >"$work/wm.log" 2>&1 &
-else
-    openbox --sm-disable >"$work/wm.log" 2>&1 &
-fi
-wm=$!
-if ! await managed; then
-    echo "the window manager did not start:"
-    cat "$work/wm.log"
-    exit 1
+if [ -n "$manager" ]; then
+    if [ -n "$config" ]; then
+        XDG_DATA_HOME=$work openbox --sm-disable --config-file "$config" >"$work/wm.log" 2>&1 &
+    else
+        openbox --sm-disable >"$work/wm.log" 2>&1 &
+    fi
+    wm=$!
+    if ! await managed; then
+        echo "the window manager did not start:"
+        cat "$work/wm.log"
+        exit 1
+    fi
 fi
 
 QT_QPA_PLATFORM=xcb "$@"

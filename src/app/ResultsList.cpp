@@ -5,6 +5,7 @@
 
 #include "app/FormDesign.h"
 #include "app/ReadyFiles.h"
+#include "app/ResultRows.h"
 #include "app/Shellactions.h"
 #include "engine/KXProfile.h"
 #include "platform/Paths.h"
@@ -12,7 +13,6 @@
 #include "ui/Messages.h"
 #include "ui/QtText.h"
 #include "ui/SectionLock.h"
-#include "ui/SortedListItem.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -61,26 +61,41 @@ QStringList NameParts(const QStringList& paths) {
     return names;
 }
 
-} // namespace
-
-void TForm1::RefreshResults() {
-    FillResultsList();
-    const bool any = ListBoxResults->count() > 0;
-    QWidget* const controls[] = {ListBoxResults, ButtonPlayResult, ButtonInfoResult, ButtonSend,
-                                 ButtonFolder};
+// The results can be used as soon as there is one, also while a batch runs.
+void EnableResultsControls(TForm1& form) {
+    const bool any = form.ListBoxResults->count() > 0;
+    QWidget* const controls[] = {form.ListBoxResults, form.ButtonPlayResult, form.ButtonInfoResult,
+                                 form.ButtonSend, form.ButtonFolder};
     for (QWidget* control : controls) {
         control->setEnabled(any);
     }
 }
 
+} // namespace
+
+void TForm1::RefreshResults() {
+    FillResultsList();
+    EnableResultsControls(*this);
+}
+
 void TForm1::FillResultsList() {
     SectionLock lock(ReadyFiles->FLock.get());
-    ListBoxResults->clear();
-    for (int i = 0; i < ReadyFiles->Count(); ++i) {
-        auto* row = new TSortedListItem(ReadyFiles->Items(i)->FileName);
-        row->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(ReadyFiles->Items(i))));
-        ListBoxResults->addItem(row);
+    FillResultRows(*ListBoxResults, *ReadyFiles);
+    // Every change made so far is in the rows now.
+    ReadyFiles->Changes.clear();
+}
+
+// A job's results: only the rows of what it changed, so that a batch's cost per job does not grow
+// with its results, and the worker, which records the next job's under the lock, never waits for
+// the rows.
+void TForm1::WMResultsChanged(TMessage&) {
+    std::vector<TReadyFileChange> changes;
+    {
+        SectionLock lock(ReadyFiles->FLock.get());
+        changes.swap(ReadyFiles->Changes);
     }
+    FollowResultChanges(*ListBoxResults, changes);
+    EnableResultsControls(*this);
 }
 
 void TForm1::ConnectResultsList() {
@@ -199,9 +214,7 @@ void TForm1::ActionRemoveExecute(QObject*) {
                 continue;
             }
             // A row whose entry the worker has replaced meanwhile is no longer in the list.
-            const auto* entry =
-                static_cast<const TReadyFile*>(item->data(Qt::UserRole).value<void*>());
-            const int index = ReadyFiles->IndexOf(entry);
+            const int index = ReadyFiles->IndexOf(ResultRowEntry(item));
             if (index >= 0) {
                 ReadyFiles->Delete(index);
             }
@@ -255,10 +268,6 @@ void TForm1::ShowResultsInFolders(int first, int last, bool onlyFolder) {
     }
     if (!paths.isEmpty())
         ShellOpenFolderAndSelectFiles(&paths);
-}
-
-void TForm1::WMResultsChanged(TMessage&) {
-    RefreshResults();
 }
 
 void TForm1::WMSendResults(TMessage& message) {

@@ -38,8 +38,12 @@ int rowOf(const QListWidget& rows, const TReadyFileChange& change) {
 
 void FillResultRows(QListWidget& rows, const TReadyFiles& list) {
     rows.clear();
+    // Sorted once at the end, not at every row.
+    rows.setSortingEnabled(false);
     for (int i = 0; i < list.Count(); ++i)
         addRow(rows, list.Items(i)->FileName, list.Items(i));
+    rows.sortItems(Qt::AscendingOrder);
+    rows.setSortingEnabled(true);
 }
 
 void FollowResultChanges(QListWidget& rows, const std::vector<TReadyFileChange>& changes) {

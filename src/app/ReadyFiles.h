@@ -33,8 +33,8 @@ public:
 
     std::unique_ptr<TCriticalSection> FLock;
     // What RecordReadyFiles changed, in its order, since the results list last took the changes
-    // or read the whole list: the list follows a batch by these, in time that does not grow
-    // with the list, so the lock is never held long for it.
+    // or read the whole list: the list box follows a batch by these and holds the lock only to
+    // take them, however long the list is.
     std::vector<TReadyFileChange> Changes;
 };
 

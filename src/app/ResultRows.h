@@ -15,7 +15,8 @@ void FillResultRows(QListWidget& rows, const TReadyFiles& list);
 
 // The rows after the changes that the worker noted (TReadyFiles::Changes), in their order: a
 // removed entry's row goes, an added entry's row goes to its place, the other rows and the
-// selection stay. Each change costs a few comparisons, however many rows there are.
+// selection stay. A change compares a few names and measures at most one text; the layout of
+// the rows that follows reads the size that each row keeps.
 void FollowResultChanges(QListWidget& rows, const std::vector<TReadyFileChange>& changes);
 
 // The entry of a row; it may have left the list since the row was made.

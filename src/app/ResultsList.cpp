@@ -85,9 +85,8 @@ void TForm1::FillResultsList() {
     ReadyFiles->Changes.clear();
 }
 
-// A job's results: only the rows of what it changed, so that a batch's cost per job does not grow
-// with its results, and the worker, which records the next job's under the lock, never waits for
-// the rows.
+// A job's results: only the rows of what it changed, not the list filled again, and the lock
+// only to take the changes, since the worker records the next job's under it.
 void TForm1::WMResultsChanged(TMessage&) {
     std::vector<TReadyFileChange> changes;
     {

@@ -27,14 +27,14 @@ FileIdentity IdentityOf(const std::string& path);
 class FileSet {
 public:
     void Add(const std::string& path);
-    // The files may have changed. A name whose node is known from another name of a file with
-    // several hard links may then stand for one of them, which only the nodes of every file in
-    // the set tell: its next lookup takes them again. No other lookup does.
+    // The files may have changed. Then only a name of a file with several hard links can stand
+    // for a file of the set that no place tells (a hard link to a file that replaced a listed
+    // one by a rename): its next lookup takes every node again. No other lookup does.
     void Refresh() { stale_ = true; }
     // The name, as it was added, of the file that path stands for by the rule of SameFile; none
-    // when it is none of them. Not found, as SameFile would: a name that reaches a file of the
-    // set only through a link of the set's own names that was pointed elsewhere since they were
-    // added.
+    // when it is none of them. One case that SameFile would catch escapes it: a file reached
+    // through a link on the way of an added name (its folder, or the name itself) that was
+    // pointed elsewhere after the name was added.
     std::optional<std::string> Find(const std::string& path) const;
     bool Contains(const std::string& path) const { return Find(path).has_value(); }
     bool Empty() const { return names_.empty(); }

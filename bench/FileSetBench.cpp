@@ -1,6 +1,6 @@
 // What a job pays to look its result up among the batch's sources, after the Refresh that the
-// batch makes before each job: a result that exists takes every source's identity again, one
-// that does not is looked up by its place. The lists are existing files in ten folders.
+// batch makes before each job: the result's own identity, whether it exists or not, with the same
+// cost for 100 sources as for 10,000. The lists are existing files in ten folders.
 #include "platform/FileIdentity.h"
 
 #include <benchmark/benchmark.h>
@@ -53,7 +53,7 @@ void BM_ExistingResultAfterRefresh(benchmark::State& state) {
         benchmark::DoNotOptimize(files.Set().Find(result));
     }
 }
-BENCHMARK(BM_ExistingResultAfterRefresh)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExistingResultAfterRefresh)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_MissingResultAfterRefresh(benchmark::State& state) {
     SourceFiles files(state.range(0));

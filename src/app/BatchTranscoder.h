@@ -21,7 +21,7 @@ public:
     // results receives every expanded result name of the profile. A result that is one of the
     // batch's files (its sources, the results of its earlier jobs) is refused as the source
     // itself is. report says why the job did not succeed.
-    virtual TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
+    virtual TTranscodeResult Transcode(const std::string& source, const TOutputFolder& outputFolder,
                                        int profileIndex, std::vector<std::string>& results,
                                        const TBatchFiles& batch, TJobReport& report) = 0;
 

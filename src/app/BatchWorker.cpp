@@ -40,11 +40,6 @@ std::string Format2(const std::string& format, const std::string& first,
     return format.substr(0, at) + first + Format1(format.substr(at + 2), second);
 }
 
-// The folder of a source file: without the file name and the final delimiter, except at the root.
-std::string SourceFolder(const std::string& source) {
-    return ExtractFileDir(source);
-}
-
 } // namespace
 
 TBatchWorker::TBatchWorker(TBatchSource& source, TBatchSink& sink, TBatchTranscoder& transcoder,
@@ -169,8 +164,8 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
     // The job runs on the names as they are on disk, so that a name that is not UTF-8 is known
     // for one, and refused, rather than run as a name that stands for nothing.
     const std::string sourceFile = NameOnDisk(source.Source);
-    const std::string folder =
-        source.UseFolder ? NameOnDisk(source.Folder) : SourceFolder(sourceFile);
+    const TOutputFolder folder = source.UseFolder ? TOutputFolder(NameOnDisk(source.Folder))
+                                                  : TOutputFolder::BesideSource(sourceFile);
     sink_.Post(PackJobStart({job, profile.Row, file}));
     WriteJobHeader(source.Source, profile.Caption);
     std::error_code ignored; // a missing program folder only moves where relative paths point
@@ -207,8 +202,8 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
 }
 
 // Files dropped on the window during the batch join the list: they are sources of the batch too.
-// Every source's identity is taken again as the job is about to run, since a source may have been
-// replaced meanwhile (by a rename, as an editor's save or a download does).
+// A source may have been replaced since the last job (by a rename, as an editor's save or a
+// download does): the job's lookups take the identities of its results as it is about to run.
 void TBatchWorker::TakeInNewSources() {
     for (const std::string& file : source_.SourceFiles(sourcesTaken_)) {
         batchFiles_.sources.Add(file);

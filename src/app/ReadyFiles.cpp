@@ -34,9 +34,12 @@ void RecordReadyFiles(TReadyFiles& list, const QStringList& resultNames, int32_t
                 --profileStartIndex;
             if (old < batchStartIndex)
                 --batchStartIndex;
+            list.Changes.push_back({list.Items(old), name, false});
             list.Delete(old);
         }
-        list.Add(new TReadyFile{name, postAction});
+        auto* entry = new TReadyFile{name, postAction};
+        list.Add(entry);
+        list.Changes.push_back({entry, name, true});
     }
 }
 

@@ -8,12 +8,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // A produced file and what to do with it after its profile or the batch.
 struct TReadyFile {
     QString FileName;
     // 0 nothing, 1 send by e-mail, 2 show in its folder.
     int32_t PostAction = 0;
+};
+
+// An entry that RecordReadyFiles added to the list or removed from it.
+struct TReadyFileChange {
+    // Only compared, never followed: the record may be gone when the change is read.
+    TReadyFile* entry = nullptr;
+    QString fileName;
+    bool added = false;
 };
 
 // The produced files, shared by the batch worker and the GUI thread: every reader and writer
@@ -23,6 +32,10 @@ public:
     TReadyFiles() : FLock(std::make_unique<TCriticalSection>()) {}
 
     std::unique_ptr<TCriticalSection> FLock;
+    // What RecordReadyFiles changed, in its order, since the results list last took the changes
+    // or read the whole list: the list box follows a batch by these and holds the lock only to
+    // take them, however long the list is.
+    std::vector<TReadyFileChange> Changes;
 };
 
 // The index of the first entry whose FileName equals path exactly, -1 when none does. The caller
@@ -31,7 +44,8 @@ int32_t FindReadyFile(const TReadyFiles& list, const QString& path);
 
 // Records the existing files among one successful job's result names, under the lock: a name
 // already listed leaves its old place (the two start indexes follow that removal) and every
-// recorded name stands at the end with the profile's post-action.
+// recorded name stands at the end with the profile's post-action. Both kinds of change are
+// noted in Changes.
 void RecordReadyFiles(TReadyFiles& list, const QStringList& resultNames, int32_t postAction,
                       int32_t& profileStartIndex, int32_t& batchStartIndex);
 

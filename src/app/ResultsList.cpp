@@ -6,6 +6,7 @@
 #include "app/DesktopPrograms.h"
 #include "app/FormDesign.h"
 #include "app/ReadyFiles.h"
+#include "app/ResultRows.h"
 #include "app/Shellactions.h"
 #include "engine/KXProfile.h"
 #include "platform/Paths.h"
@@ -13,7 +14,6 @@
 #include "ui/Messages.h"
 #include "ui/QtText.h"
 #include "ui/SectionLock.h"
-#include "ui/SortedListItem.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -60,26 +60,40 @@ QStringList NameParts(const QStringList& paths) {
     return names;
 }
 
-} // namespace
-
-void TForm1::RefreshResults() {
-    FillResultsList();
-    const bool any = ListBoxResults->count() > 0;
-    QWidget* const controls[] = {ListBoxResults, ButtonPlayResult, ButtonInfoResult, ButtonSend,
-                                 ButtonFolder};
+// The results can be used as soon as there is one, also while a batch runs.
+void EnableResultsControls(TForm1& form) {
+    const bool any = form.ListBoxResults->count() > 0;
+    QWidget* const controls[] = {form.ListBoxResults, form.ButtonPlayResult, form.ButtonInfoResult,
+                                 form.ButtonSend, form.ButtonFolder};
     for (QWidget* control : controls) {
         control->setEnabled(any);
     }
 }
 
+} // namespace
+
+void TForm1::RefreshResults() {
+    FillResultsList();
+    EnableResultsControls(*this);
+}
+
 void TForm1::FillResultsList() {
     SectionLock lock(ReadyFiles->FLock.get());
-    ListBoxResults->clear();
-    for (int i = 0; i < ReadyFiles->Count(); ++i) {
-        auto* row = new TSortedListItem(ReadyFiles->Items(i)->FileName);
-        row->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(ReadyFiles->Items(i))));
-        ListBoxResults->addItem(row);
+    FillResultRows(*ListBoxResults, *ReadyFiles);
+    // Every change made so far is in the rows now.
+    ReadyFiles->Changes.clear();
+}
+
+// A job's results: only the rows of what it changed, not the list filled again, and the lock
+// only to take the changes, since the worker records the next job's under it.
+void TForm1::WMResultsChanged(TMessage&) {
+    std::vector<TReadyFileChange> changes;
+    {
+        SectionLock lock(ReadyFiles->FLock.get());
+        changes.swap(ReadyFiles->Changes);
     }
+    FollowResultChanges(*ListBoxResults, changes);
+    EnableResultsControls(*this);
 }
 
 void TForm1::ConnectResultsList() {
@@ -197,9 +211,7 @@ void TForm1::ActionRemoveExecute(QObject*) {
                 continue;
             }
             // A row whose entry the worker has replaced meanwhile is no longer in the list.
-            const auto* entry =
-                static_cast<const TReadyFile*>(item->data(Qt::UserRole).value<void*>());
-            const int index = ReadyFiles->IndexOf(entry);
+            const int index = ReadyFiles->IndexOf(ResultRowEntry(item));
             if (index >= 0) {
                 ReadyFiles->Delete(index);
             }
@@ -253,10 +265,6 @@ void TForm1::ShowResultsInFolders(int first, int last, bool onlyFolder) {
     }
     if (!paths.isEmpty())
         ShellOpenFolderAndSelectFiles(&paths);
-}
-
-void TForm1::WMResultsChanged(TMessage&) {
-    RefreshResults();
 }
 
 void TForm1::WMSendResults(TMessage& message) {

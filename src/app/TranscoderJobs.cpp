@@ -9,7 +9,7 @@ std::optional<TJobProfile> TTranscoderJobs::Profile(int index) const {
 }
 
 TTranscodeResult TTranscoderJobs::Transcode(const std::string& source,
-                                            const std::string& outputFolder, int profileIndex,
+                                            const TOutputFolder& outputFolder, int profileIndex,
                                             std::vector<std::string>& results,
                                             const TBatchFiles& batch, TJobReport& report) {
     return transcoder_.Transcode(source, outputFolder, profileIndex, results, batch, report);

@@ -8,7 +8,7 @@ public:
     explicit TTranscoderJobs(TTranscoder& transcoder) : transcoder_(transcoder) {}
 
     std::optional<TJobProfile> Profile(int index) const override;
-    TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
+    TTranscodeResult Transcode(const std::string& source, const TOutputFolder& outputFolder,
                                int profileIndex, std::vector<std::string>& results,
                                const TBatchFiles& batch, TJobReport& report) override;
 

@@ -101,7 +101,7 @@ TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
 }
 
 TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
-                                        const std::string& outputFolder, int profileIndex,
+                                        const TOutputFolder& outputFolder, int profileIndex,
                                         std::vector<std::string>& resultFiles,
                                         const TBatchFiles& batch, TJobReport& report) {
     report = TJobReport();
@@ -115,9 +115,9 @@ TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
         report.failure = TJobFailure::SourceNotUtf8;
         return trNotRun;
     }
-    if (!IsValidUtf8(outputFolder)) {
+    if (!IsValidUtf8(outputFolder.path)) {
         report.failure = TJobFailure::OutputFolderNotUtf8;
-        report.other = outputFolder;
+        report.other = outputFolder.path;
         return trNotRun;
     }
     ScriptFile file;
@@ -148,7 +148,7 @@ TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
     ProcessOutput(Appstrings.Strings(TAppText::ScriptHeading) + bytes + "\n" +
                   std::string(80, '-') + "\n");
     ProcessByFfmpeg->ErrorText.clear();
-    const TTranscodeResult result = RunScript(inputFile, outputFolder, file.Path());
+    const TTranscodeResult result = RunScript(inputFile, outputFolder.path, file.Path());
     if (result == trScriptFailed) {
         // The runner leaves its text only when a system call failed; the exit code is then old.
         report.error = ProcessByFfmpeg->ErrorText;

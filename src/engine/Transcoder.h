@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct _xmlNode;
@@ -61,6 +62,21 @@ struct TJobReport {
     bool sourceMissing = false;
 };
 
+// A job's output folder as {OP} inserts it. A folder that the user chose may name a fixed folder
+// ("{TP}/out"): its {TP}, {WT} and {TPE} are expanded once, and what that gives is inserted as it
+// is. The source's own folder (results beside the source) is a path like any other, inserted as
+// it is, as {IP} is: a folder named "x{TP}" is no template.
+struct TOutputFolder {
+    // A folder that the user chose.
+    TOutputFolder(std::string folder) : path(std::move(folder)) {}
+    TOutputFolder(const char* folder) : path(folder) {}
+    // The folder of the source file.
+    static TOutputFolder BesideSource(const std::string& source);
+
+    std::string path;
+    bool besideSource = false;
+};
+
 // The files that a job of a batch must not overwrite: the files of the batch's source list, which
 // a later job still reads (or an earlier one read), and the results that its earlier jobs made.
 struct TBatchFiles {
@@ -85,7 +101,7 @@ public:
                                int profileIndex, std::vector<std::string>& resultFiles);
     // A job of a batch: a result that is any of the batch's files is refused as the input itself
     // is. report says why the job did not succeed.
-    TTranscodeResult Transcode(const std::string& inputFile, const std::string& outputFolder,
+    TTranscodeResult Transcode(const std::string& inputFile, const TOutputFolder& outputFolder,
                                int profileIndex, std::vector<std::string>& resultFiles,
                                const TBatchFiles& batch, TJobReport& report);
     // The first script name in the temporary folder that does not exist yet.
@@ -95,8 +111,8 @@ public:
                                const std::string& scriptFile);
 
     static std::string ExpandPlaceholders(const std::string& inputFile,
-                                          const std::string& outputFolder, const std::string& text,
-                                          bool scriptMode);
+                                          const TOutputFolder& outputFolder,
+                                          const std::string& text, bool scriptMode);
 
     // Profile files. Every failure is absorbed: the file, group or profile concerned is skipped.
     bool LoadProfileFile(const std::string& path);

@@ -81,25 +81,54 @@ private:
     std::vector<Piece> pieces_;
 };
 
+// The fixed folders, in the order in which they are inserted.
+struct FixedFolder {
+    std::string_view placeholder;
+    std::string value;
+};
+
+std::vector<FixedFolder> fixedFolders() {
+    const std::string programFolder = ExecutableDir();
+    return {{"{TP}", programFolder},
+            {"{WT}", TempFolder()},
+            {"{TPE}", escapedProgramFolder(programFolder)}};
+}
+
+// A chosen output folder with its fixed folders inserted once: a program folder named after a
+// placeholder stays as it is.
+std::string expandedOnce(const std::string& folder, const std::vector<FixedFolder>& fixed) {
+    Expansion expansion(folder);
+    for (const FixedFolder& f : fixed)
+        expansion.InsertSealed(f.placeholder, f.value);
+    return expansion.Text();
+}
+
 } // namespace
 
+TOutputFolder TOutputFolder::BesideSource(const std::string& source) {
+    TOutputFolder folder(ExtractFileDir(source));
+    folder.besideSource = true;
+    return folder;
+}
+
 std::string TTranscoder::ExpandPlaceholders(const std::string& inputFile,
-                                            const std::string& outputFolder,
+                                            const TOutputFolder& outputFolder,
                                             const std::string& text, bool scriptMode) {
     const std::string input = scriptMode ? escapeForShell(inputFile) : inputFile;
-    const std::string output = scriptMode ? escapeForShell(outputFolder) : outputFolder;
-    const std::string programFolder = ExecutableDir();
+    const std::string output = ExcludeTrailingPathDelimiter(
+        scriptMode ? escapeForShell(outputFolder.path) : outputFolder.path);
+    const std::vector<FixedFolder> fixed = fixedFolders();
 
-    // The order matters: no placeholder occurs inside a later one. The input's parts are
-    // inserted as they are; an output folder may hold {TP}, which gets the program folder.
+    // The order matters: no placeholder occurs inside a later one. The input's parts and the
+    // output folder are inserted as they are; the template's own fixed folders come last.
     Expansion expansion(text);
     expansion.InsertSealed("{I}", input);
     expansion.InsertSealed("{IP}", ExtractFileDir(input));
     expansion.InsertSealed("{IN}", fileNameWithoutExt(input));
     expansion.InsertSealed("{IE}", extensionWithoutDot(input));
-    expansion.Insert("{OP}", ExcludeTrailingPathDelimiter(output));
-    expansion.Insert("{TP}", programFolder);
-    expansion.Insert("{WT}", TempFolder());
-    expansion.Insert("{TPE}", escapedProgramFolder(programFolder));
+    expansion.InsertSealed("{OP}",
+                           outputFolder.besideSource ? output : expandedOnce(output, fixed));
+    for (const FixedFolder& f : fixed)
+        expansion.Insert(f.placeholder, f.value);
     return expansion.Text();
 }

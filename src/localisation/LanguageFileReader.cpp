@@ -243,9 +243,12 @@ bool LoadLanguageFile(const std::string& code) {
 }
 
 std::string LanguageFileFault(const std::string& code) {
-    const std::string path = LanguageFileName(code);
-    if (!FileExists(path))
-        return {};
+    return LanguageFileFaultAt(LanguageFileName(code));
+}
+
+std::string LanguageFileFaultAt(const std::string& path) {
+    // Only a file that is not there is missing: one whose folder keeps the user out is there
+    // and cannot be read, as one whose own mode does.
     const auto [content, error] = ReadFileContent(path);
     if (!content)
         return error ? "cannot be read: " + error.Code.message() : std::string();

@@ -44,7 +44,9 @@ void AddParameterStrings(const TAppParameters* parameters, QStringList& lines);
 // Applies the language file of code to the windows that exist now, the message table and the
 // parameter help texts; false when there is no such file or it cannot be read.
 bool LoadLanguageFile(const std::string& code);
-// Why the language file of code gives less than a language file should: it cannot be read,
-// lines that are not valid UTF-8 are left out, or no line is a record at all. Empty when it
-// reads, or when there is no such file.
+// Why the language file of code gives less than a language file should: it cannot be read
+// (also when a folder on its way keeps the user out), lines that are not valid UTF-8 are left
+// out, or no line is a record at all. Empty when it reads, or when there is no such file.
 std::string LanguageFileFault(const std::string& code);
+// The same for the language file at path.
+std::string LanguageFileFaultAt(const std::string& path);

@@ -9,15 +9,18 @@
 
 namespace {
 
-// The folder's real path (links resolved, relative to the current folder), or none.
-std::optional<std::string> realFolder(const std::string& path) {
-    const size_t pos = path.rfind(PathDelim);
-    const std::string folder = pos == std::string::npos ? "." : path.substr(0, pos + 1);
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr),
-                                                     &std::free);
+// The real path (links resolved, relative to the current folder), or none.
+std::optional<std::string> realPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     if (!real)
         return std::nullopt;
     return std::string(real.get());
+}
+
+// The folder's real path, or none.
+std::optional<std::string> realFolder(const std::string& path) {
+    const size_t pos = path.rfind(PathDelim);
+    return realPath(pos == std::string::npos ? "." : path.substr(0, pos + 1));
 }
 
 // The name within its folder, when it names an entry of that folder.
@@ -28,23 +31,43 @@ std::optional<std::string> entryName(const std::string& path) {
     return name;
 }
 
-} // namespace
-
-FileIdentity IdentityOf(const std::string& path) {
+// What a name stands for now: its identity, how many names its file has, and where the name
+// leads when it is a link itself (a file renamed over that link's target is still reached
+// through it, under a place of its own).
+struct Probe {
     FileIdentity identity;
+    nlink_t links = 0;
+    std::optional<std::string> target;
+};
+
+Probe probeOf(const std::string& path) {
+    Probe probe;
     if (path.empty())
-        return identity;
+        return probe;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        identity.node = std::make_pair(st.st_dev, st.st_ino);
+    bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        probe.target = realPath(path);
+        exists = ::stat(path.c_str(), &st) == 0;
+    }
+    if (exists) {
+        probe.identity.node = std::make_pair(st.st_dev, st.st_ino);
+        probe.links = st.st_nlink;
+    }
     const auto name = entryName(path);
     const auto folder = name ? realFolder(path) : std::nullopt;
     if (folder)
-        identity.place = IncludeTrailingPathDelimiter(*folder) + *name;
-    return identity;
+        probe.identity.place = IncludeTrailingPathDelimiter(*folder) + *name;
+    return probe;
 }
 
-size_t FileSet::NodeHash::operator()(const std::pair<dev_t, ino_t>& node) const {
+} // namespace
+
+FileIdentity IdentityOf(const std::string& path) {
+    return probeOf(path).identity;
+}
+
+size_t FileSet::NodeHash::operator()(const Node& node) const {
     return std::hash<dev_t>()(node.first) * 31 + std::hash<ino_t>()(node.second);
 }
 
@@ -52,11 +75,21 @@ void FileSet::Add(const std::string& path) {
     if (path.empty() || !texts_.emplace(path, names_.size()).second)
         return;
     names_.push_back(path);
-    const FileIdentity identity = IdentityOf(path);
-    if (identity.node)
-        nodes_.emplace(*identity.node, names_.size() - 1);
-    if (identity.place)
-        places_.emplace(*identity.place, names_.size() - 1);
+    const size_t index = names_.size() - 1;
+    const Probe probe = probeOf(path);
+    if (probe.identity.node)
+        nodes_.emplace(*probe.identity.node, index);
+    for (const auto& place : {probe.identity.place, probe.target})
+        if (place)
+            places_.emplace(*place, index);
+}
+
+bool FileSet::stillHas(size_t index, const Node& node) const {
+    struct stat st {};
+    if (::stat(names_[index].c_str(), &st) == 0 && std::make_pair(st.st_dev, st.st_ino) == node)
+        return true;
+    nodes_.erase(node);
+    return false;
 }
 
 // Only the nodes: a name's place follows its folder, and a folder reached through a link that
@@ -75,17 +108,24 @@ std::optional<std::string> FileSet::Find(const std::string& path) const {
         return std::nullopt;
     if (const auto text = texts_.find(path); text != texts_.end())
         return names_[text->second];
-    const FileIdentity identity = IdentityOf(path);
-    if (identity.node) {
-        if (stale_)
-            takeNodes();
-        if (const auto node = nodes_.find(*identity.node); node != nodes_.end())
-            return names_[node->second];
-    }
+    const Probe probe = probeOf(path);
+    const auto& node = probe.identity.node;
+    if (node)
+        if (const auto found = nodes_.find(*node); found != nodes_.end())
+            if (stillHas(found->second, *node))
+                return names_[found->second];
     // The place counts whatever the nodes say: a file replaced under a listed name since its
-    // identity was taken is still that listed file.
-    if (identity.place)
-        if (const auto place = places_.find(*identity.place); place != places_.end())
-            return names_[place->second];
+    // identity was taken is still that listed file, also where a link leads to it.
+    for (const auto& place : {probe.identity.place, probe.target})
+        if (place)
+            if (const auto found = places_.find(*place); found != places_.end())
+                return names_[found->second];
+    // A file with one name stands where one of the places above is. Another name of a file
+    // that has several may be a name of the set whose file was replaced by this one.
+    if (node && probe.links > 1 && stale_) {
+        takeNodes();
+        if (const auto found = nodes_.find(*node); found != nodes_.end())
+            return names_[found->second];
+    }
     return std::nullopt;
 }

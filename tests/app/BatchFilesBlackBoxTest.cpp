@@ -46,10 +46,17 @@ const std::string Profiles = R"(<?xml version="1.0" encoding="UTF-8"?>
 // The content that makes a real clip instead of a text file.
 const std::string Clip = "<clip>";
 
+// Names that the shell, the placeholders and the program's stderr lines must all leave alone:
+// a file name and the start of a folder name, and the file name as stderr shows it.
+const std::string Hostile = "-it's \"a\" $HOME `id`\nc {I}{IN}{IE}{OP}{TP}{WT}{TPE}";
+const std::string HostileFolder = "{I}{IN}{IE}{OP}{TP}{WT}{TPE} $HOME ";
+const std::string HostileShown = "-it's \"a\" $HOME `id`?c {I}{IN}{IE}{OP}{TP}{WT}{TPE}";
+const std::string Remux = "MKV (remux, streams copied)";
+
 struct TBatchFilesCase {
     const char* name;
     // The files below the work folder before the run, with their contents; a name that ends in
-    // "/" is a folder, "name=target" a link to a folder.
+    // "/" is a folder, "name=target" a link to target, which is relative to the link's folder.
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::string> titles;
     // The output folder below the work folder; empty for the sources' own folders.
@@ -77,7 +84,7 @@ void makeFiles(const fs::path& work, const TBatchFilesCase& c) {
     for (const auto& [name, content] : c.files) {
         const size_t link = name.find('=');
         if (link != std::string::npos) {
-            fs::create_directory_symlink(work / name.substr(link + 1), work / name.substr(0, link));
+            fs::create_symlink(name.substr(link + 1), work / name.substr(0, link));
         } else if (name.back() == '/') {
             fs::create_directories(work / name);
         } else if (content == Clip) {
@@ -159,6 +166,57 @@ INSTANTIATE_TEST_SUITE_P(
              "Korvex: @/media/clip.mkv, profile \"Replace\": the result "
              "@/linked/clip.mkv is the source file itself"},
             {{"media/clip.mkv", "=media/replacement.mkv"}, {"media/clip.mp4", "=media/clip.mp4"}}},
+        // The same with a link to the clip in the output folder: only where the link leads now
+        // tells that the result is the listed source.
+        TBatchFilesCase{
+            "AResultLinkedToASourceReplacedDuringTheBatch",
+            {{"media/a.dat", "data"},
+             {"media/clip.mp4", Clip},
+             {"media/clip.mkv", Clip},
+             {"media/replacement.mkv", "replacement"},
+             {"out/", ""},
+             {"out/clip.mkv=../media/clip.mkv", ""}},
+            {"Replace"},
+            "out",
+            {"media/a.dat", "media/clip.mp4", "media/clip.mkv"},
+            1,
+            {"Korvex: @/media/clip.mp4, profile \"Replace\": the result "
+             "@/out/clip.mkv is the listed source file @/media/clip.mkv",
+             "Korvex: @/media/clip.mkv, profile \"Replace\": the result "
+             "@/out/clip.mkv is the source file itself"},
+            {{"media/clip.mkv", "=media/replacement.mkv"}, {"media/clip.mp4", "=media/clip.mp4"}}},
+        // clip.mp4 and clip.mkv listed, results beside the sources, names that hold every
+        // placeholder: the remux of the first would replace the second, through the linked
+        // folder, and the second would replace itself.
+        TBatchFilesCase{"HostileNamesThroughALinkedFolder",
+                        {{HostileFolder + "media/" + Hostile + ".mp4", Clip},
+                         {HostileFolder + "media/" + Hostile + ".mkv", Clip},
+                         {HostileFolder + "linked=" + HostileFolder + "media", ""}},
+                        {Remux},
+                        "",
+                        {HostileFolder + "linked/" + Hostile + ".mp4",
+                         HostileFolder + "media/" + Hostile + ".mkv"},
+                        1,
+                        {"Korvex: @/" + HostileFolder + "linked/" + HostileShown +
+                             ".mp4, profile \"" + Remux + "\": the result @/" + HostileFolder +
+                             "linked/" + HostileShown + ".mkv is the listed source file @/" +
+                             HostileFolder + "media/" + HostileShown + ".mkv",
+                         "Korvex: @/" + HostileFolder + "media/" + HostileShown +
+                             ".mkv, profile \"" + Remux + "\": the result @/" + HostileFolder +
+                             "media/" + HostileShown + ".mkv is the source file itself"},
+                        {{HostileFolder + "media/" + Hostile + ".mp4",
+                          "=" + HostileFolder + "media/" + Hostile + ".mp4"},
+                         {HostileFolder + "media/" + Hostile + ".mkv",
+                          "=" + HostileFolder + "media/" + Hostile + ".mkv"}}},
+        // Results beside the source: its folder is a name like any other, whatever it holds.
+        TBatchFilesCase{"ASourceFolderNamedAfterFixedFolders",
+                        {{"x{TP}{WT}{TPE}/a.dat", "data"}},
+                        {"Copy"},
+                        "",
+                        {"x{TP}{WT}{TPE}/a.dat"},
+                        0,
+                        {},
+                        {{"x{TP}{WT}{TPE}/a.copy", "data"}}},
         TBatchFilesCase{"TwoSourcesOfOneNameIntoOneFolder",
                         {{"a/clip.mp4", "a"}, {"b/clip.mp4", "b"}, {"out/", ""}},
                         {"Copy"},

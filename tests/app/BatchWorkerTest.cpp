@@ -218,11 +218,12 @@ public:
         return found->second;
     }
 
-    TTranscodeResult Transcode(const std::string& source, const std::string& outputFolder,
+    TTranscodeResult Transcode(const std::string& source, const TOutputFolder& outputFolder,
                                int profileIndex, std::vector<std::string>& results,
                                const TBatchFiles& batch, TJobReport& report) override {
         const int job = static_cast<int>(Jobs.size());
-        std::string run = source + " -> " + outputFolder + " with " + std::to_string(profileIndex);
+        std::string run =
+            source + " -> " + outputFolder.path + " with " + std::to_string(profileIndex);
         // Every source of the list is kept from the job's results, the later ones too.
         for (const std::string& other : case_.Sources) {
             if (!batch.sources.Contains(other)) {

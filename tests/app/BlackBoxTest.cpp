@@ -168,11 +168,7 @@ TEST_P(SourcesOfTheBatchTest, NoJobOverwritesAnotherSourceOfItsBatch) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, SourcesOfTheBatchTest,
     ::testing::Values(TSourcesCase{"Mp4First", "clip", {{"media", ".mp4"}, {"media", ".mkv"}}, ""},
-                      TSourcesCase{"MkvFirst", "clip", {{"media", ".mkv"}, {"media", ".mp4"}}, ""},
-                      TSourcesCase{"HostileNamesThroughALinkedFolder",
-                                   "-it's \"a\" $HOME `id`\nc {I}{IN}{IE}{OP}{TP}",
-                                   {{"linked", ".mp4"}, {"media", ".mkv"}},
-                                   "{I}{IN}{IE}{OP}{TP} $HOME "}),
+                      TSourcesCase{"MkvFirst", "clip", {{"media", ".mkv"}, {"media", ".mp4"}}, ""}),
     [](const ::testing::TestParamInfo<TSourcesCase>& info) {
         return std::string(info.param.name);
     });

@@ -58,6 +58,11 @@ const char* PostActionProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Script><![CDATA[printf p > "{OP}/{IN}.plain"]]></Script>
     <ResultFileName>{OP}/{IN}.plain</ResultFileName>
   </Profile>
+  <Profile>
+    <Title Lang="EN">Gated</Title>
+    <Script><![CDATA[while [ ! -e "{I}.go" ]; do sleep 0.02; done; printf g > "{OP}/{IN}.gated"]]></Script>
+    <ResultFileName>{OP}/{IN}.gated</ResultFileName>
+  </Profile>
 </OstrelTranscoderConfig>
 )";
 
@@ -307,6 +312,39 @@ private slots:
         TForm1 next;
         Form1 = &next;
         QCOMPARE(Rows(next), expected);
+        Form1 = nullptr;
+    }
+
+    // Each job's results show as its job ends, while the batch goes on, and the rows the user
+    // selected stay selected: the list box is never filled again from a job's message.
+    void aJobsResultsShowAtOnceAndTheSelectionStands() {
+        testsupport::TempDir work;
+        const auto name = [&](const char* file) { return Q(work.path() / file); };
+        MainParameters->SetValue(
+            ReadyFilesListID,
+            S(ReadyFilesListText({Q(Touch(work.path() / "a")), Q(Touch(work.path() / "d"))})));
+        TForm1 form;
+        Form1 = &form;
+        TForm2 log(&form);
+        Form2 = &log;
+        TDropFiles drop{{Q(Touch(work.path() / "b")), Q(Touch(work.path() / "e"))}};
+        SendMessage(&form, PackDropFiles(&drop));
+        Touch(work.path() / "b.go");
+        form.ListViewPresets->SetItemChecked(3, true);
+        form.CheckBoxResultFolder->setChecked(false);
+        form.ListBoxResults->item(1)->setSelected(true);
+        form.ButtonProcess->click();
+        // The second job waits for its gate.
+        QTRY_COMPARE_WITH_TIMEOUT(Rows(form), (QStringList{name("a"), name("b.gated"), name("d")}),
+                                  60000);
+        QVERIFY(form.ButtonProcess->text() != Q(SavedProcessCaption));
+        QVERIFY(form.ButtonPlayResult->isEnabled());
+        QCOMPARE(form.ListBoxResults->selectedItems().size(), 1);
+        QCOMPARE(form.ListBoxResults->selectedItems().first()->text(), name("d"));
+        Touch(work.path() / "e.go");
+        QTRY_VERIFY_WITH_TIMEOUT(form.ButtonProcess->text() == Q(SavedProcessCaption), 60000);
+        QCOMPARE(Rows(form), (QStringList{name("a"), name("b.gated"), name("d"), name("e.gated")}));
+        Form2 = nullptr;
         Form1 = nullptr;
     }
 

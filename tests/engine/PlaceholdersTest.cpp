@@ -81,6 +81,8 @@ TEST(ExpandPlaceholdersTest, TheInputsNameIsNeverReadAsPlaceholders) {
         {"/{OP}{TP}/{TPE}{WT}.mp4", "{IP}|{IN}", false, "/{OP}{TP}|{TPE}{WT}"},
         {"/{OP}{TP}/{TPE}{WT}.mp4", "{I}", true, "/{OP}{TP}/{TPE}{WT}.mp4"},
         {"/{IP}/$x{TP}.mp4", "{IP}/{IN}", true, "/{IP}/\\$x{TP}"},
+        {"/m/x.{TP}", "{OP}/{IN}.{IE}.mkv", false, "/o/x.{TP}.mkv"},
+        {"/m/x.{WT}{TPE}", "\"{IE}\"", true, "\"{WT}{TPE}\""},
         // A name that completes a placeholder with the template's text around it.
         {"/m/IE", "{{IN}}.{{I}}", false, "{IE}.{/m/IE}"},
         {"/m/{TP", "{I}}", false, "/m/{TP}"},
@@ -97,6 +99,39 @@ TEST(ExpandPlaceholdersTest, PlaceholdersInTheOutputFolderAreExpanded) {
     EXPECT_EQ(expand("/i.mp4", "/o/{WT}", "{OP}", true), "/o/" + TempFolder());
     // The input's placeholders come before it: an output folder holding them keeps them.
     EXPECT_EQ(expand("/i.mp4", "/o/{IN}", "{OP}", false), "/o/{IN}");
+
+    // Once: a temporary folder named after a placeholder is inserted as it is.
+    const char* saved = std::getenv("TMPDIR");
+    const std::string restore = saved ? saved : "";
+    setenv("TMPDIR", "/t/{TPE}", 1);
+    EXPECT_EQ(expand("/i.mp4", "{WT}/o", "{OP}", false), "/t/{TPE}/o");
+    saved ? setenv("TMPDIR", restore.c_str(), 1) : unsetenv("TMPDIR");
+}
+
+// With the results beside the source, {OP} is the source's folder: a path, inserted as it is
+// like {IP}, in result names and scripts alike. The template's own fixed folders still count.
+TEST(ExpandPlaceholdersTest, TheSourcesFolderIsNeverReadAsPlaceholders) {
+    const std::string tp = ExecutableDir();
+    struct FolderCase {
+        const char* input;
+        const char* text;
+        bool scriptMode;
+        std::string expected;
+    };
+    const FolderCase cases[] = {
+        {"/m/x{TP}/a.dat", "{OP}/{IN}.mkv", false, "/m/x{TP}/a.mkv"},
+        {"/m/{WT}{TPE}/a.dat", "\"{OP}/{IN}.mkv\"", true, "\"/m/{WT}{TPE}/a.mkv\""},
+        {"/m/$x{TP}/a.dat", "\"{OP}\" {TP}", true, "\"/m/\\$x{TP}\" " + tp},
+        {"/{OP}/a.dat", "{OP}|{IP}", false, "/{OP}|/{OP}"},
+    };
+    for (const FolderCase& c : cases) {
+        const TOutputFolder beside = TOutputFolder::BesideSource(c.input);
+        EXPECT_EQ(TTranscoder::ExpandPlaceholders(c.input, beside, c.text, c.scriptMode),
+                  c.expected)
+            << c.input << " " << c.text;
+    }
+    // The same folder, chosen by the user, is a template.
+    EXPECT_EQ(expand("/m/x{TP}/a.dat", "/m/x{TP}", "{OP}", false), "/m/x" + tp);
 }
 
 TEST(ExpandPlaceholdersTest, PlayAndInfoCommandsUseFakeOutputFolder) {

@@ -4,6 +4,7 @@
 #include "LiveWindows.h"
 #include "OtherUser.h"
 #include "ProbeWindow.h"
+#include "TempDir.h"
 #include "localisation/Saveloadstrings.h"
 #include "platform/Paths.h"
 #include "ui/ControlText.h"
@@ -18,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
@@ -238,21 +240,55 @@ private slots:
         QCOMPARE(Q(LanguageFileFault(Code)), fault);
     }
 
-    // A missing file is the language choice's business, not a fault of a file.
-    void aFileThatCannotBeOpenedIsNamedAMissingOneIsNot() {
+    // A missing file is the language choice's business, not a fault of a file. A file that the
+    // user cannot reach, by its own mode or by its folder's, is there and cannot be read. The
+    // files lie in a folder of the test's own that the other user can enter, wherever the build
+    // lies (a clone in a private folder keeps that user out of the program's own Data folder).
+    void aFileThatCannotBeReadIsNamedAMissingOneIsNot() {
         QCOMPARE(Q(LanguageFileFault(Code)), QString());
-        writeLanguageFile("String\t9\tx\n");
-        const std::string path = LanguageFileName(Code);
-        QCOMPARE(::chmod(path.c_str(), 0), 0);
         const std::optional<testsupport::OtherUser> other = testsupport::FindOtherUser();
         if (!other)
             QSKIP("only root can become another user");
-        const int result = testsupport::RunAsUser(*other, [] {
-            return LanguageFileFault(Code) == "cannot be read: Permission denied" ? 0 : 1;
-        });
-        if (result == testsupport::SwitchFailed)
-            QSKIP("this process cannot become another user");
-        QCOMPARE(result, 0);
+        // mkdtemp makes it private to its owner; /tmp lets every user in.
+        const testsupport::TempDir reachable("/tmp");
+        fs::permissions(reachable.path(), fs::perms(0755));
+        struct Case {
+            const char* name;
+            // The file's mode, -1 for no file.
+            int fileMode;
+            int folderMode;
+            const char* fault;
+        };
+        const Case cases[] = {
+            {"missing", -1, 0755, ""},
+            {"readable", 0644, 0755, ""},
+            {"unreadable", 0, 0755, "cannot be read: Permission denied"},
+            {"in a folder that keeps the user out", 0644, 0700,
+             "cannot be read: Permission denied"},
+        };
+        for (const Case& c : cases) {
+            const fs::path folder = reachable.path() / c.name;
+            fs::create_directory(folder);
+            const std::string path = (folder / "Korvex.XX.ini").string();
+            if (c.fileMode >= 0) {
+                QFile file(Q(path));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("String\t9\tx\n");
+                file.close();
+                QCOMPARE(::chmod(path.c_str(), static_cast<mode_t>(c.fileMode)), 0);
+            }
+            QCOMPARE(::chmod(folder.c_str(), static_cast<mode_t>(c.folderMode)), 0);
+            const int result = testsupport::RunAsUser(*other, [&] {
+                const std::string fault = LanguageFileFaultAt(path);
+                if (fault == c.fault)
+                    return 0;
+                std::printf("%s: \"%s\"\n", c.name, fault.c_str());
+                return 1;
+            });
+            if (result == testsupport::SwitchFailed)
+                QSKIP("this process cannot become another user");
+            QVERIFY2(result == 0, c.name);
+        }
     }
 
     // Each call applies the whole file to what exists then: a text changed at run time is set

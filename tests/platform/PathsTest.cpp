@@ -64,8 +64,8 @@ TEST(Paths, ExistenceFollowsLinksAndTellsFilesFromFolders) {
     EXPECT_TRUE(DirectoryExists((dir.path() / "x/y/z").string()));
 }
 
-// The names of a small tree, spelled in every way that reaches its files: links, doubled and
-// dotted delimiters, a hard link, missing files and folders.
+// The names of a small tree, spelled in every way that reaches its files: links to folders and
+// to files, doubled and dotted delimiters, hard links, missing files and folders.
 struct FileTree {
     FileTree() {
         namespace fs = std::filesystem;
@@ -73,23 +73,44 @@ struct FileTree {
         dir.write("real/gone.mp4", "g");
         dir.write("real/swap.mp4", "old");
         dir.write("real/next.mp4", "new");
+        dir.write("real/lone.mp4", "old");
+        dir.write("real/fresh.mp4", "new");
         fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
         fs::create_hard_link(dir.path() / "real/a b.mp4", dir.path() / "real/hard.mp4");
         fs::create_symlink(dir.path() / "real/a b.mp4", dir.path() / "real/alias.mp4");
         fs::create_hard_link(dir.path() / "real/next.mp4", dir.path() / "real/next hard.mp4");
+        fs::create_symlink("swap.mp4", dir.path() / "real/swap link.mp4");
+        fs::create_hard_link(dir.path() / "real/swap.mp4", dir.path() / "real/old swap.mp4");
+        fs::create_symlink("lone.mp4", dir.path() / "real/lone link.mp4");
     }
-    // A listed file goes away, another is replaced by a rename, as an editor's save does.
+    // A listed file goes away, others are replaced by a rename, as an editor's save does: one by
+    // a file with a second name, one by a file with none.
     void Change() const {
         std::filesystem::remove(dir.path() / "real/gone.mp4");
         std::filesystem::rename(dir.path() / "real/next.mp4", dir.path() / "real/swap.mp4");
+        std::filesystem::rename(dir.path() / "real/fresh.mp4", dir.path() / "real/lone.mp4");
     }
     std::vector<std::string> Names() const {
         const std::string d = dir.str();
-        return {d + "/real/a b.mp4",    d + "/link/a b.mp4",   d + "/real//./a b.mp4",
-                d + "/real/hard.mp4",   d + "/real/alias.mp4", d + "/real/new.mkv",
-                d + "/link/new.mkv",    d + "/real/gone.mp4",  d + "/link/gone.mp4",
-                d + "/real/swap.mp4",   d + "/link/swap.mp4",  d + "/real/next hard.mp4",
-                d + "/missing/new.mkv", d + "/real",           ""};
+        return {d + "/real/a b.mp4",
+                d + "/link/a b.mp4",
+                d + "/real//./a b.mp4",
+                d + "/real/hard.mp4",
+                d + "/real/alias.mp4",
+                d + "/real/new.mkv",
+                d + "/link/new.mkv",
+                d + "/real/gone.mp4",
+                d + "/link/gone.mp4",
+                d + "/real/swap.mp4",
+                d + "/link/swap.mp4",
+                d + "/real/next hard.mp4",
+                d + "/link/swap link.mp4",
+                d + "/real/old swap.mp4",
+                d + "/real/lone.mp4",
+                d + "/real/lone link.mp4",
+                d + "/missing/new.mkv",
+                d + "/real",
+                ""};
     }
     testsupport::TempDir dir;
 };
@@ -102,20 +123,25 @@ TEST(Paths, AFileSetFindsWhatSameFileFinds) {
     for (size_t added = 0; added < count; ++added) {
         const FileTree tree;
         const std::vector<std::string> names = tree.Names();
-        FileSet set;
-        set.Add(names[added]);
+        // A set for each probe: a lookup that takes the nodes again would hide what the next
+        // one misses.
+        std::vector<FileSet> sets(names.size());
+        for (FileSet& set : sets)
+            set.Add(names[added]);
         tree.Change();
-        set.Refresh();
-        for (const std::string& probe : names) {
-            const bool same = SameFile(names[added], probe) && !probe.empty();
-            EXPECT_EQ(set.Find(probe), same ? std::optional(names[added]) : std::nullopt)
-                << names[added] << " / " << probe;
+        for (size_t probe = 0; probe < names.size(); ++probe) {
+            sets[probe].Refresh();
+            const bool same = SameFile(names[added], names[probe]) && !names[probe].empty();
+            EXPECT_EQ(sets[probe].Find(names[probe]),
+                      same ? std::optional(names[added]) : std::nullopt)
+                << names[added] << " / " << names[probe];
         }
     }
 }
 
-// Between two refreshes a replaced file is still found under each spelling of its name, although
-// the file there now has another inode; a link to the new file is found after the next Refresh.
+// Between two refreshes a replaced file is still found under each spelling of its name and
+// through a link to it, although the file there now has another inode, and the old file is no
+// longer taken for it; another hard link to the new file is found after the next Refresh.
 TEST(Paths, AFileSetFindsAReplacedFileByItsName) {
     const FileTree tree;
     const std::string d = tree.dir.str();
@@ -125,6 +151,8 @@ TEST(Paths, AFileSetFindsAReplacedFileByItsName) {
     tree.Change();
     EXPECT_EQ(set.Find(d + "/link/swap.mp4"), d + "/real/swap.mp4");
     EXPECT_EQ(set.Find(d + "/real//swap.mp4"), d + "/real/swap.mp4");
+    EXPECT_EQ(set.Find(d + "/link/swap link.mp4"), d + "/real/swap.mp4");
+    EXPECT_EQ(set.Find(d + "/real/old swap.mp4"), std::nullopt);
     EXPECT_EQ(set.Find(d + "/real/next hard.mp4"), std::nullopt);
     set.Refresh();
     EXPECT_EQ(set.Find(d + "/real/next hard.mp4"), d + "/real/swap.mp4");

@@ -9,6 +9,8 @@ namespace testsupport {
 class TempDir {
 public:
     TempDir();
+    // The same under parent.
+    explicit TempDir(const std::filesystem::path& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

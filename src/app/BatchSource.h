@@ -6,18 +6,18 @@
 // What the batch reads of one ticked profile row: where it stands in the profile list, the
 // profile it names and its caption.
 struct TProfileRow {
-    bool Exists = false;
-    int Row = -1;
-    int ProfileIndex = -1;
-    std::string Caption;
+    bool exists = false;
+    int row = -1;
+    int profileIndex = -1;
+    std::string caption;
 };
 
 // What the batch reads of one source row, with the output-folder choice as it stands then.
 struct TSourceRow {
-    bool Exists = false;
-    std::string Source;
-    bool UseFolder = false;
-    std::string Folder;
+    bool exists = false;
+    std::string source;
+    bool useFolder = false;
+    std::string folder;
 };
 
 // Where the batch reads its rows and ticks: the main window's profile list, source list and
@@ -25,10 +25,10 @@ struct TSourceRow {
 // worker thread; an implementation never lets the worker touch a control itself.
 class TBatchSource {
 public:
-    // The first ticked row from row on; Exists is false when there is none. The list cannot
+    // The first ticked row from row on; exists is false when there is none. The list cannot
     // change while a batch runs, so the rows without a tick are passed over in one read.
     virtual TProfileRow TickedProfileRow(int row) = 0;
-    // The source at row with the output-folder choice; Exists is false past the last row.
+    // The source at row with the output-folder choice; exists is false past the last row.
     virtual TSourceRow SourceRow(int row) = 0;
     // The texts of the source rows from row on, in one read: the batch keeps its results off
     // every file of the list, the rows still to come included.

@@ -8,8 +8,8 @@
 
 // What a job takes from its profile.
 struct TJobProfile {
-    int PassCount = 1;
-    int PostAction = 0;
+    int passCount = 1;
+    int postAction = 0;
 };
 
 // The job runner as the batch uses it. Transcode runs on the worker thread and reports the

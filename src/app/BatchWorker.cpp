@@ -135,14 +135,14 @@ void TBatchWorker::ProcessAll() {
     totalStartTime_ = Now();
     for (int row = 0; !stopRequested_; ++row) {
         const TProfileRow profile = source_.TickedProfileRow(row);
-        if (!profile.Exists) {
+        if (!profile.exists) {
             break;
         }
-        row = profile.Row;
+        row = profile.row;
         int profileStart = ReadyFilesCount();
         for (int file = 0; !stopRequested_; ++file) {
             const TSourceRow source = source_.SourceRow(file);
-            if (!source.Exists) {
+            if (!source.exists) {
                 break;
             }
             ++job;
@@ -163,29 +163,29 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
                           int& profileStart, int& batchStart) {
     // The job runs on the names as they are on disk, so that a name that is not UTF-8 is known
     // for one, and refused, rather than run as a name that stands for nothing.
-    const std::string sourceFile = NameOnDisk(source.Source);
-    const TOutputFolder folder = source.UseFolder ? TOutputFolder(NameOnDisk(source.Folder))
+    const std::string sourceFile = NameOnDisk(source.source);
+    const TOutputFolder folder = source.useFolder ? TOutputFolder(NameOnDisk(source.folder))
                                                   : TOutputFolder::BesideSource(sourceFile);
-    sink_.Post(PackJobStart({job, profile.Row, file}));
-    WriteJobHeader(source.Source, profile.Caption);
+    sink_.Post(PackJobStart({job, profile.row, file}));
+    WriteJobHeader(source.source, profile.caption);
     std::error_code ignored; // a missing program folder only moves where relative paths point
     std::filesystem::current_path(ExecutableDir(), ignored);
     startedAJob_ = true;
     TakeInNewSources();
     std::vector<std::string> results;
-    const std::optional<TJobProfile> known = transcoder_.Profile(profile.ProfileIndex);
-    jobPasses_ = known ? known->PassCount : 1;
+    const std::optional<TJobProfile> known = transcoder_.Profile(profile.profileIndex);
+    jobPasses_ = known ? known->passCount : 1;
     lastProgress_ = -1;
     passIndex_ = 1;
     TJobReport report;
-    const TTranscodeResult rc = transcoder_.Transcode(sourceFile, folder, profile.ProfileIndex,
+    const TTranscodeResult rc = transcoder_.Transcode(sourceFile, folder, profile.profileIndex,
                                                       results, batchFiles_, report);
     sink_.AddText(outputDecoder_.Flush());
     const bool cancelled = stopRequested_;
     lastJobSucceeded_ = rc == trDone;
     if (rc == trDone && !cancelled) {
         sink_.Post(PackJobProgress(100));
-        RecordResults(results, known ? known->PostAction : PostActionNone, profileStart,
+        RecordResults(results, known ? known->postAction : PostActionNone, profileStart,
                       batchStart);
         sink_.Post(PackResultsChanged());
     }
@@ -193,10 +193,10 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
         batchFailed_ = true;
     }
     if (rc != trDone || cancelled) {
-        TellFailure(source.Source, profile.Caption, report, cancelled);
+        TellFailure(source.source, profile.caption, report, cancelled);
     }
     if (rc != trDone && !terminating_ && parameters_.GetValue(HiddenmodeID).AsInteger() == 0) {
-        return AskAfterFailedJob(source.Source, profile.Caption);
+        return AskAfterFailedJob(source.source, profile.caption);
     }
     return true;
 }

@@ -17,10 +17,10 @@ TProfileRow TMainWindowBatchLink::TickedProfileRow(int row) {
         const TGroupedListView& list = *window_.ListViewPresets;
         for (int r = row; r < list.ItemCount(); ++r) {
             if (list.ItemChecked(r)) {
-                result.Exists = true;
-                result.Row = r;
-                result.ProfileIndex = static_cast<int>(list.ItemData(r));
-                result.Caption = S(list.ItemCaption(r));
+                result.exists = true;
+                result.row = r;
+                result.profileIndex = static_cast<int>(list.ItemData(r));
+                result.caption = S(list.ItemCaption(r));
                 break;
             }
         }
@@ -32,10 +32,10 @@ TSourceRow TMainWindowBatchLink::SourceRow(int row) {
     return RunOnGuiThread(&window_, [this, row] {
         TSourceRow result;
         if (row < window_.ListBox1->count()) {
-            result.Exists = true;
-            result.Source = S(window_.ListBox1->item(row)->text());
-            result.UseFolder = window_.CheckBoxResultFolder->isChecked();
-            result.Folder = S(window_.Edit1->text());
+            result.exists = true;
+            result.source = S(window_.ListBox1->item(row)->text());
+            result.useFolder = window_.CheckBoxResultFolder->isChecked();
+            result.folder = S(window_.Edit1->text());
         }
         return result;
     });

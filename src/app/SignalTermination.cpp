@@ -17,12 +17,14 @@ constexpr std::array<int, 3> TerminationSignals = {SIGTERM, SIGINT, SIGHUP};
 std::atomic<int> SignalPipeWriteEnd{-1};
 std::atomic<int> SignalPipeReadEnd{-1};
 std::atomic<bool> Signalled{false};
+std::atomic<int> SignalCount{0};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the handler may touch only lock-free atomics");
 
 extern "C" void WriteSignalToPipe(int signal) {
     const int savedErrno = errno;
     Signalled = true;
+    SignalCount.fetch_add(1);
     const unsigned char number = static_cast<unsigned char>(signal);
     // A full pipe already holds a wake-up, so a lost byte loses nothing.
     [[maybe_unused]] const ssize_t written = ::write(SignalPipeWriteEnd, &number, 1);
@@ -38,6 +40,7 @@ TTerminationSignals::TTerminationSignals(std::function<void()> onSignal)
         return;
     }
     Signalled = false;
+    SignalCount = 0;
     SignalPipeWriteEnd = pipe_[1];
     SignalPipeReadEnd = pipe_[0];
     notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
@@ -84,6 +87,10 @@ void TTerminationSignals::Drain() {
 
 bool TerminationSignalled() {
     return Signalled;
+}
+
+int TerminationSignalCount() {
+    return SignalCount;
 }
 
 int TerminationSignalDescriptor() {

@@ -32,6 +32,8 @@ private:
 
 // Whether such a signal has come since the handlers were installed; any thread may ask.
 bool TerminationSignalled();
+// How many such signals have come since the handlers were installed; any thread may ask.
+int TerminationSignalCount();
 // A descriptor that is readable from a signal's arrival until the message loop has taken it; -1
 // without the handlers. A wait of the GUI thread, which keeps the loop from running, watches it
 // beside its child (after TerminationSignalled, for a signal that the loop took before).

@@ -107,7 +107,12 @@ int RunProgram(QApplication& application, const std::vector<std::string>& argume
     DestroyWindows();
     MainParameters.reset();
     // Every way out of the program comes here (the windows closed, a termination, a signal, the
-    // after-all action): no stopped tool may outlive it.
-    Process::AwaitStoppedGroups();
+    // after-all action): no stopped tool may outlive it. A termination signal during the wait,
+    // or a second one at all, kills what remains at once.
+    const int signalsSoFar = TerminationSignalCount();
+    Process::AwaitStoppedJobs([signalsSoFar] {
+        const int count = TerminationSignalCount();
+        return count > signalsSoFar || count >= 2;
+    });
     return ExitCode();
 }

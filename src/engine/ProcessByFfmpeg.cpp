@@ -78,6 +78,14 @@ std::error_code TProcessByFfmpeg::runChild(const std::vector<std::string>& argv)
     }
     const auto [code, waitError] = child.Wait();
     ExitCode = (!waitError && !killed) ? code : 0;
+    // The job ends with the last of its processes: a result that a background command of the
+    // script writes is there when the job has ended.
+    if (!killed && child.OthersRunning()) {
+        if (CallBack)
+            CallBack->ProcessOutput(std::string("\n").append(OthersStillRunLine).append("\n"));
+        if (!child.AwaitJobEnd(StopDescriptor) && stop(child))
+            return stopped();
+    }
     return {};
 }
 
@@ -100,13 +108,14 @@ void TProcessByFfmpeg::deliver(const char* bytes, size_t size, std::string& pend
 }
 
 // SIGINT lets the tool finish its output file; SIGTERM ends the interpreter so that no later
-// command of the script starts. Every process of the group gets SIGINT once in each program it
-// runs: ffmpeg takes a second one as a request to break off its output, and then fails to write
-// the end of the file; one that the interpreter starts in the instant of the stop gets its own.
-// Whatever still runs in the group after the grace (a tool blocked opening a source that never
-// answers, or one that ignores the stop) is killed, so nothing of the run is left behind.
+// command of the script starts. Every process of the job gets SIGINT once in each program it
+// runs, whatever its session or group: ffmpeg takes a second one as a request to break off its
+// output, and then fails to write the end of the file; one that the interpreter starts in the
+// instant of the stop gets its own. Whatever of the job still runs after the grace (a tool
+// blocked opening a source that never answers, or one that ignores the stop) is killed, so
+// nothing of the run is left behind.
 bool TProcessByFfmpeg::stop(Process& child) {
-    if (!child.StopGroup(SIGINT, SIGTERM, StopGrace))
+    if (!child.StopJob(SIGINT, SIGTERM, StopGrace))
         return true;
     child.Signal(SIGKILL);
     StopFlag = false;

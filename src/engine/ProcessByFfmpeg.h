@@ -11,8 +11,10 @@
 
 class Process;
 
-// Runs one command as a child in a process group of its own, hands every chunk of its output to
-// the callback, optionally parses the tool's progress lines, and stops the child on request.
+// Runs one command as a job (the child and every process descended from it), hands every chunk
+// of its output to the callback, optionally parses the tool's progress lines, and stops the job
+// on request. A run ends when the last process of the job has ended; when the command ends
+// before others, the callback gets OthersStillRunLine.
 class TProcessByFfmpeg {
 public:
     // Clears the duration and runs the command; S_OK when the child ran to the end of its output
@@ -35,9 +37,13 @@ public:
     // as the stop flag stops one that reports progress.
     int StopDescriptor = -1;
 
-    // How long a stopped child's group may take to end (the tool to finish its output file)
-    // before whatever still runs in it is killed.
-    static constexpr std::chrono::seconds StopGrace{5};
+    // How long a stopped job may take to end (the tool to finish its output file) before
+    // whatever still runs of it is killed.
+    static constexpr std::chrono::milliseconds DefaultStopGrace{5000};
+    std::chrono::milliseconds StopGrace = DefaultStopGrace;
+
+    static constexpr const char* OthersStillRunLine =
+        "The script has ended; the job goes on until the processes it started have ended.";
 
 private:
     std::error_code runChild(const std::vector<std::string>& argv);

@@ -1,33 +1,38 @@
 #include "platform/ChildReaper.h"
 
-#include "platform/ProcessGroups.h"
+#include "platform/ProcessTree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// While a child cannot be watched through a descriptor, the reaper looks at it this often.
+// While a given-up child cannot be watched through a descriptor, it is looked at this often.
 constexpr std::chrono::milliseconds SweepTime{100};
-// How often a group in its grace is looked at, for the processes that join it and for its end:
-// a process that the interpreter forks in the instant of the stop gets its signal this late.
+// The adopted processes are looked at this often when no SIGCHLD has come, in case one was lost
+// to a thread that blocks it.
+constexpr std::chrono::milliseconds AdoptedSweepTime{1000};
+// How often a job in its grace is looked at, for the processes that come into it and for its
+// end: a process that the interpreter forks in the instant of the stop gets its signal this late.
 constexpr std::chrono::milliseconds GraceSweepTime{20};
-// How long the end of the program waits for the processes of a killed group to go: one in an
+// How long the end of the program waits for the processes of a killed job to go: one in an
 // uninterruptible wait (a dead network mount) may never go.
 constexpr std::chrono::seconds KillSettleTime{1};
 
@@ -41,169 +46,242 @@ int watchChild(pid_t pid) {
 #endif
 }
 
-void closeFd(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 // Reads and drops what has come through the pipe, at most a bounded amount at a time so that a
 // tool that prints fast cannot hold the reaper; closes it at its end.
-void drain(int& fd) {
+void drain(UniqueFd& fd) {
     char buffer[16384];
-    for (int i = 0; fd >= 0 && i < 64; ++i) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    for (int i = 0; fd && i < 64; ++i) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
         if (n > 0)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             return;
-        closeFd(fd);
+        fd.Reset();
     }
 }
 
-bool groupRuns(pid_t group) noexcept {
-    try {
-        return AnyGroupAlive({group});
-    } catch (...) {
-        return true; // looked at again at the next sweep
+// Reaps the child if it has ended; true when it is reaped now or is no child to reap any more.
+bool reapIfEnded(pid_t pid) {
+    int status = 0;
+    pid_t done;
+    while ((done = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
     }
+    return done != 0;
 }
 
-// A stopped child's group during its grace and after it.
+// A child that its owner gave up.
+struct GivenUp {
+    explicit GivenUp(pid_t child) : pid(child), watch(watchChild(child)) {}
+
+    pid_t pid;
+    UniqueFd watch;
+};
+
+// A stopped job during its grace and after it.
 struct Stopping {
-    GroupSignaller signaller;
+    JobSignaller signaller;
     Clock::time_point killAt;
-    int heldOutput = -1;
+    UniqueFd heldOutput;
     bool killed = false;
+    Clock::time_point killedAt{};
     Clock::time_point nextLook{};
 };
 
-struct Abandoned {
-    explicit Abandoned(pid_t child) : pid(child) {}
-
-    pid_t pid;
-    int watch = -1;
-    bool ended = false;
-    std::optional<Stopping> stopping;
-};
-
-void forgetStop(Abandoned& child) {
-    if (child.stopping)
-        closeFd(child.stopping->heldOutput);
-    child.stopping.reset();
-}
-
-// Notes the child's end without reaping it.
-void noteEnd(Abandoned& child) {
-    siginfo_t info{};
-    int rc;
-    while ((rc = ::waitid(P_PID, static_cast<id_t>(child.pid), &info,
-                          WEXITED | WNOHANG | WNOWAIT)) < 0 &&
-           errno == EINTR) {
-    }
-    // No child to wait for any more counts as ended: there is nothing left to reap, and its id
-    // no longer holds its group, so that group is not ours to signal or kill.
-    if (rc < 0) {
-        child.ended = true;
-        forgetStop(child);
-    } else if (info.si_pid == child.pid) {
-        child.ended = true;
-    }
-}
-
-// True once the stopped group has ended.
-bool settleStop(Stopping& stop, pid_t group, Clock::time_point now) {
+// True once the stopped job has ended.
+bool settleStop(Stopping& stop, Clock::time_point now, bool killNow) {
     drain(stop.heldOutput);
-    if (now < stop.nextLook)
+    if (now < stop.nextLook && !(killNow && !stop.killed))
         return false;
     stop.nextLook = now + GraceSweepTime;
-    if (!stop.killed && now >= stop.killAt) {
-        // The unreaped child keeps its id from naming another group meanwhile.
-        ::kill(-group, SIGKILL);
+    if (stop.killed || killNow || now >= stop.killAt) {
+        if (!stop.killed)
+            stop.killedAt = now;
         stop.killed = true;
+        // Again at every look, for a process that a dying one started at the last moment.
+        stop.signaller.KillAll();
+    } else {
+        stop.signaller.SignalNewcomers();
     }
-    if (stop.killed)
-        return !groupRuns(group);
-    stop.signaller.SignalNewcomers();
-    return !stop.signaller.GroupRan();
+    return !stop.signaller.JobRan();
 }
 
-// True when the child has ended and is reaped now, or when it is no child to reap any more.
-bool settle(Abandoned& child, Clock::time_point now) {
-    if (!child.ended)
-        noteEnd(child);
-    if (child.stopping && !settleStop(*child.stopping, child.pid, now))
-        return false;
-    if (!child.ended)
-        return false;
-    int status = 0;
-    while (::waitpid(child.pid, &status, WNOHANG) < 0 && errno == EINTR) {
-    }
-    return true;
+// Whether the end of the program still waits for the job.
+bool holdsTheEnd(const Stopping& stop, Clock::time_point now) {
+    return !stop.killed || now < stop.killedAt + KillSettleTime;
 }
 
-// Whether the end of the program still waits for the child's group.
-bool holdsTheEnd(const Abandoned& child, Clock::time_point now) {
-    return child.stopping &&
-           (!child.stopping->killed || now < child.stopping->killAt + KillSettleTime);
+// The wake-up pipe's write end, for the SIGCHLD handler.
+std::atomic<int> WakeWriteEnd{-1};
+struct sigaction PreviousChildAction {};
+
+extern "C" void wakeOnChildSignal(int signal, siginfo_t* info, void* context) {
+    const int savedErrno = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(WakeWriteEnd.load(), &byte, 1);
+    errno = savedErrno;
+    // A handler that was there before keeps its calls.
+    if ((PreviousChildAction.sa_flags & SA_SIGINFO) != 0) {
+        if (PreviousChildAction.sa_sigaction != nullptr)
+            PreviousChildAction.sa_sigaction(signal, info, context);
+    } else if (PreviousChildAction.sa_handler != SIG_DFL &&
+               PreviousChildAction.sa_handler != SIG_IGN) {
+        PreviousChildAction.sa_handler(signal);
+    }
 }
 
 class Reaper {
 public:
-    Reaper() {
-        openWake();
-        ::pthread_atfork(&Reaper::beforeFork, &Reaper::afterForkInParent,
-                         &Reaper::afterForkInChild);
-    }
+    Reaper() { openWake(); }
 
-    void add(Abandoned child) noexcept {
+    bool becomeSubreaper() noexcept {
         const std::lock_guard<std::mutex> lock(mutex_);
-        child.watch = watchChild(child.pid);
-        try {
-            children_.push_back(std::move(child));
-        } catch (...) {
-            // No room to remember it: reap it now if it has ended, else leave it to the system.
-            forgetStop(child);
-            settle(child, Clock::now());
-            closeDescriptors(child);
-            return;
-        }
-        if (!running_)
-            running_ = startThread();
-        if (running_)
-            wake();
-        else
-            sweep();
+        if (subreaper_)
+            return true;
+        if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
+            return false;
+        subreaper_ = true;
+        installChildSignal();
+        ensureThread();
+        return true;
     }
 
-    void awaitStopped() noexcept {
+    void beginSpawn() noexcept {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++spawning_;
+    }
+
+    void endSpawn(pid_t claimed) noexcept {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        --spawning_;
+        if (claimed <= 0)
+            return;
+        try {
+            claims_.push_back(claimed);
+        } catch (...) {
+            // Unlisted, the child may be reaped before its owner waits; the owner's wait then
+            // reports that the status could not be had.
+        }
+    }
+
+    void unclaim(pid_t pid) noexcept {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        dropClaim(pid);
+    }
+
+    std::vector<pid_t> adopted() {
+        std::vector<pid_t> children = ChildrenOf(::getpid());
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::erase_if(children, [&](pid_t child) { return claimed(child); });
+        return children;
+    }
+
+    void giveUp(pid_t pid) noexcept {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            dropClaim(pid);
+            try {
+                newChildren_.emplace_back(pid);
+            } catch (...) {
+                // No room to list it: it is reaped now if it has ended, else left to the system.
+                reapIfEnded(pid);
+                return;
+            }
+            ensureThread();
+        }
+        serve();
+    }
+
+    void stopped(pid_t root, Stopping stop) noexcept {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            dropClaim(root);
+            try {
+                newStops_.push_back(std::move(stop));
+                ++holding_;
+                if (root > 0)
+                    newChildren_.emplace_back(root);
+            } catch (...) {
+                // No room to remember it: whatever of the job runs is killed now.
+                stop.signaller.KillAll();
+                return;
+            }
+            ensureThread();
+        }
+        serve();
+    }
+
+    void awaitStopped(const std::function<bool()>& killNow) noexcept {
         for (;;) {
+            bool kill = false;
+            try {
+                kill = killNow && killNow();
+            } catch (...) {
+            }
+            bool threadRuns = false;
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
-                sweep();
-                const Clock::time_point now = Clock::now();
-                if (std::none_of(children_.begin(), children_.end(),
-                                 [&](const Abandoned& child) { return holdsTheEnd(child, now); }))
-                    return;
+                killNow_ = killNow_ || kill;
+                threadRuns = running_;
             }
-            std::this_thread::sleep_for(GraceSweepTime);
+            if (threadRuns)
+                wake();
+            else
+                round();
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (holding_ == 0)
+                return;
+            changed_.wait_for(lock, GraceSweepTime);
         }
     }
 
-private:
-    // A forked copy of the program has no reaper thread, and the children listed are not its
-    // own; the lock is held across the fork so that the copy never inherits it taken.
-    static void beforeFork();
-    static void afterForkInParent();
     static void afterForkInChild();
 
-    bool startThread() noexcept {
+private:
+    bool claimed(pid_t pid) const {
+        return std::find(claims_.begin(), claims_.end(), pid) != claims_.end();
+    }
+
+    void dropClaim(pid_t pid) {
+        const auto at = std::find(claims_.begin(), claims_.end(), pid);
+        if (at != claims_.end())
+            claims_.erase(at);
+    }
+
+    void installChildSignal() {
+        WakeWriteEnd = wakeWrite_.Get();
+        struct sigaction previous {};
+        if (::sigaction(SIGCHLD, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+            return;
+        PreviousChildAction = previous;
+        struct sigaction action {};
+        action.sa_sigaction = wakeOnChildSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_RESTART | SA_NOCLDSTOP;
+        ::sigaction(SIGCHLD, &action, nullptr);
+    }
+
+    // Called with mutex_ held.
+    void ensureThread() noexcept {
+        if (running_)
+            return;
         try {
             std::thread([this] { run(); }).detach();
-            return true;
+            running_ = true;
         } catch (const std::system_error&) {
-            return false;
         }
+    }
+
+    // Without a thread, whoever hands a child over serves the lists.
+    void serve() noexcept {
+        bool threadRuns = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            threadRuns = running_;
+        }
+        if (threadRuns)
+            wake();
+        else
+            round();
     }
 
     // The pipe through which a hand-over wakes the thread; none leaves the thread looking at
@@ -211,40 +289,42 @@ private:
     void openWake() {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-            wakeRead_ = fds[0];
-            wakeWrite_ = fds[1];
+            wakeRead_.Reset(fds[0]);
+            wakeWrite_.Reset(fds[1]);
         }
     }
 
     void wake() const {
-        if (wakeWrite_ >= 0) {
+        if (wakeWrite_) {
             const char byte = 0;
-            [[maybe_unused]] const ssize_t n = ::write(wakeWrite_, &byte, 1);
+            [[maybe_unused]] const ssize_t n = ::write(wakeWrite_.Get(), &byte, 1);
         }
     }
 
-    // The descriptors to wait on, and how long to wait at most: a child without a descriptor
-    // and a stopped group are looked at in time. An ended child's descriptor stays readable, so
-    // it is not waited on again.
+    void drainWake() const {
+        char buffer[64];
+        while (wakeRead_ && ::read(wakeRead_.Get(), buffer, sizeof buffer) > 0) {
+        }
+    }
+
+    // The descriptors to wait on, and how long to wait at most. Called with roundMutex_ held.
     int watchList(std::vector<pollfd>& fds) {
-        const std::lock_guard<std::mutex> lock(mutex_);
         fds.clear();
         std::chrono::milliseconds timeout = std::chrono::milliseconds::max();
-        if (wakeRead_ >= 0)
-            fds.push_back({wakeRead_, POLLIN, 0});
+        if (wakeRead_)
+            fds.push_back({wakeRead_.Get(), POLLIN, 0});
         else
             timeout = SweepTime;
-        const Clock::time_point now = Clock::now();
-        for (const Abandoned& child : children_) {
-            if (child.stopping) {
-                if (child.stopping->heldOutput >= 0)
-                    fds.push_back({child.stopping->heldOutput, POLLIN, 0});
-                timeout = std::min(timeout, holdsTheEnd(child, now) ? GraceSweepTime : SweepTime);
-            }
-            if (child.ended)
-                continue;
-            if (child.watch >= 0)
-                fds.push_back({child.watch, POLLIN, 0});
+        if (subreaper_)
+            timeout = std::min(timeout, AdoptedSweepTime);
+        for (const Stopping& stop : stops_) {
+            if (stop.heldOutput)
+                fds.push_back({stop.heldOutput.Get(), POLLIN, 0});
+            timeout = std::min(timeout, GraceSweepTime);
+        }
+        for (const GivenUp& child : children_) {
+            if (child.watch)
+                fds.push_back({child.watch.Get(), POLLIN, 0});
             else
                 timeout = std::min(timeout, SweepTime);
         }
@@ -256,104 +336,147 @@ private:
         for (;;) {
             int timeout = static_cast<int>(SweepTime.count());
             try {
+                const std::lock_guard<std::mutex> lock(roundMutex_);
                 timeout = watchList(fds);
             } catch (...) {
                 fds.clear();
             }
             ::poll(fds.data(), fds.size(), timeout);
             drainWake();
+            round();
+        }
+    }
+
+    // Serves every list once: the looks at the stopped jobs' processes run outside mutex_, so a
+    // start of a child waits for none of them.
+    void round() noexcept {
+        const std::lock_guard<std::mutex> roundLock(roundMutex_);
+        bool kill = false;
+        try {
             const std::lock_guard<std::mutex> lock(mutex_);
-            sweep();
+            for (GivenUp& child : newChildren_)
+                children_.push_back(std::move(child));
+            newChildren_.clear();
+            for (Stopping& stop : newStops_)
+                stops_.push_back(std::move(stop));
+            newStops_.clear();
+            kill = killNow_;
+        } catch (...) {
+            // Taken over at the next round.
         }
-    }
-
-    void drainWake() const {
-        char buffer[64];
-        while (wakeRead_ >= 0 && ::read(wakeRead_, buffer, sizeof buffer) > 0) {
-        }
-    }
-
-    // Called with the lock held.
-    void sweep() {
         const Clock::time_point now = Clock::now();
-        for (size_t i = 0; i < children_.size();) {
-            if (settle(children_[i], now)) {
-                closeDescriptors(children_[i]);
-                if (i + 1 != children_.size())
-                    children_[i] = std::move(children_.back());
-                children_.pop_back();
-            } else {
-                ++i;
-            }
-        }
+        std::erase_if(stops_, [&](Stopping& stop) { return settleStop(stop, now, kill); });
+        std::erase_if(children_, [](const GivenUp& child) { return reapIfEnded(child.pid); });
+        if (subreaper_)
+            reapAdopted();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        holding_ = newStops_.size() + static_cast<size_t>(std::count_if(
+                                          stops_.begin(), stops_.end(), [&](const Stopping& stop) {
+                                              return holdsTheEnd(stop, now);
+                                          }));
+        changed_.notify_all();
     }
 
-    static void closeDescriptors(Abandoned& child) {
-        closeFd(child.watch);
-        forgetStop(child);
+    // The check and the wait are made under the lock that every start takes, so an id that a
+    // start has just been given is never reaped here.
+    void reapAdopted() noexcept {
+        try {
+            const std::vector<pid_t> children = ChildrenOf(::getpid());
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (spawning_ > 0)
+                return;
+            for (const pid_t child : children)
+                if (!claimed(child))
+                    reapIfEnded(child);
+        } catch (...) {
+            // Looked at again at the next round.
+        }
     }
 
     std::mutex mutex_;
-    std::vector<Abandoned> children_;
+    std::condition_variable changed_;
+    std::vector<pid_t> claims_;
+    int spawning_ = 0;
+    std::vector<GivenUp> newChildren_;
+    std::vector<Stopping> newStops_;
+    size_t holding_ = 0;
+    bool killNow_ = false;
     bool running_ = false;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    bool subreaper_ = false;
+    UniqueFd wakeRead_;
+    UniqueFd wakeWrite_;
+
+    // Served under roundMutex_ only.
+    std::mutex roundMutex_;
+    std::vector<GivenUp> children_;
+    std::vector<Stopping> stops_;
 };
 
 // Never destroyed: a worker thread may still hand over a child while the program ends.
+union Immortal {
+    Reaper value;
+    Immortal() : value() {}
+    ~Immortal() {}
+};
+
 Reaper& reaper() {
-    union Immortal {
-        Reaper value;
-        Immortal() : value() {}
-        ~Immortal() {}
-    };
     static Immortal holder;
+    static const bool forkHandled =
+        ::pthread_atfork(nullptr, nullptr, &Reaper::afterForkInChild) == 0;
+    (void)forkHandled;
     return holder.value;
 }
 
-void Reaper::beforeFork() {
-    reaper().mutex_.lock();
-}
-
-void Reaper::afterForkInParent() {
-    reaper().mutex_.unlock();
-}
-
 void Reaper::afterForkInChild() {
-    Reaper& self = reaper();
-    for (Abandoned& child : self.children_)
-        closeDescriptors(child);
-    self.children_.clear();
-    self.running_ = false;
-    // The pipe is the parent's, whose thread must keep every byte written to it.
-    ::close(self.wakeRead_);
-    ::close(self.wakeWrite_);
-    self.wakeRead_ = self.wakeWrite_ = -1;
-    self.openWake();
-    self.mutex_.unlock();
+    // The parent's reaper is left as it is: its thread did not come along, a lock that it held
+    // stays held, and its descriptors close at the copy's exec. The copy gets a fresh one in
+    // the same place; what the old one holds is left behind.
+    WakeWriteEnd = -1;
+    std::construct_at(&reaper());
 }
 
 } // namespace
 
+bool BecomeSubreaper() noexcept {
+    return reaper().becomeSubreaper();
+}
+
+SpawnClaim::SpawnClaim() noexcept {
+    reaper().beginSpawn();
+}
+
+SpawnClaim::~SpawnClaim() {
+    reaper().endSpawn(-1);
+}
+
+void SpawnClaim::Claim(pid_t pid) noexcept {
+    // The claim is made and the start counted again, so the destructor's end balances it.
+    reaper().endSpawn(pid);
+    reaper().beginSpawn();
+}
+
+void Unclaim(pid_t pid) noexcept {
+    reaper().unclaim(pid);
+}
+
+std::vector<pid_t> AdoptedChildren() {
+    return reaper().adopted();
+}
+
 void ReapWhenEnded(pid_t pid) noexcept {
     if (pid > 0)
-        reaper().add(Abandoned(pid));
+        reaper().giveUp(pid);
 }
 
-void ReapStoppedGroup(pid_t pid, GroupSignaller signaller, std::chrono::milliseconds grace,
-                      int heldOutput) noexcept {
-    if (pid <= 0) {
-        closeFd(heldOutput);
-        return;
-    }
+void ReapStoppedJob(pid_t root, JobSignaller signaller, std::chrono::milliseconds grace,
+                    UniqueFd heldOutput) noexcept {
     // The pipe is read only as far as it holds something.
-    if (heldOutput >= 0)
-        ::fcntl(heldOutput, F_SETFL, ::fcntl(heldOutput, F_GETFL) | O_NONBLOCK);
-    Abandoned child(pid);
-    child.stopping = Stopping{std::move(signaller), Clock::now() + grace, heldOutput};
-    reaper().add(std::move(child));
+    if (heldOutput)
+        ::fcntl(heldOutput.Get(), F_SETFL, ::fcntl(heldOutput.Get(), F_GETFL) | O_NONBLOCK);
+    reaper().stopped(root,
+                     Stopping{std::move(signaller), Clock::now() + grace, std::move(heldOutput)});
 }
 
-void AwaitStoppedGroups() noexcept {
-    reaper().awaitStopped();
+void AwaitStoppedJobs(const std::function<bool()>& killNow) noexcept {
+    reaper().awaitStopped(killNow);
 }

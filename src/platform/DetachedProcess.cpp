@@ -1,5 +1,6 @@
 #include "platform/DetachedProcess.h"
 
+#include "platform/ChildReaper.h"
 #include "platform/SystemError.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace {
 // of a process with many threads, only async-signal-safe calls are allowed.
 struct Launch {
     std::vector<char*> args;
-    int nullInput = -1;
+    int nullDevice = -1;
     int highestFd = 0;
 };
 
@@ -36,19 +37,23 @@ void closeFrom(int first, int highest) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // dup2 onto itself would keep close-on-exec.
-    const int input = launch.nullInput == STDIN_FILENO ? ::fcntl(STDIN_FILENO, F_SETFD, 0)
-                                                       : ::dup2(launch.nullInput, STDIN_FILENO);
-    if (input < 0)
-        ::_exit(127);
+    // The null device for all three, so that nothing of the program reaches our terminal or
+    // the log that our own output goes to; dup2 onto itself would keep close-on-exec.
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        const int done =
+            launch.nullDevice == fd ? ::fcntl(fd, F_SETFD, 0) : ::dup2(launch.nullDevice, fd);
+        if (done < 0)
+            ::_exit(127);
+    }
     closeFrom(STDERR_FILENO + 1, launch.highestFd);
     ::execv(launch.args[0], launch.args.data());
     ::_exit(127);
 }
 
 // The middle process leaves our session and ends as soon as the program's process exists, so
-// that process is adopted by the system and we wait only for this short-lived one. Its exit
-// status is the error number of its fork.
+// that process is adopted (by the system, or by this program where it is a subreaper, which
+// reaps it when it ends) and we wait only for this short-lived one. Its exit status is the error
+// number of its fork.
 [[noreturn]] void runMiddle(const Launch& launch) {
     ::setsid();
     const pid_t program = ::fork();
@@ -63,6 +68,7 @@ std::error_code forkMiddle(const Launch& launch) {
     sigset_t previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    SpawnClaim claim;
     const pid_t middle = ::fork();
     if (middle == 0)
         runMiddle(launch);
@@ -70,18 +76,22 @@ std::error_code forkMiddle(const Launch& launch) {
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (forkError)
         return forkError;
+    claim.Claim(middle);
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0) {
-        if (errno != EINTR)
-            return LastSystemError();
+    pid_t done;
+    while ((done = ::waitpid(middle, &status, 0)) < 0 && errno == EINTR) {
     }
+    const std::error_code waitError = done < 0 ? LastSystemError() : std::error_code();
+    Unclaim(middle);
+    if (waitError)
+        return waitError;
     return SystemError(WIFEXITED(status) ? WEXITSTATUS(status) : ECHILD);
 }
 
-// Owns the null device opened for the program's standard input.
+// Owns the null device opened for the program's standard input, output and error.
 class NullInput {
 public:
-    NullInput() : fd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)) {}
+    NullInput() : fd_(::open("/dev/null", O_RDWR | O_CLOEXEC)) {}
     ~NullInput() {
         if (fd_ >= 0)
             ::close(fd_);
@@ -106,7 +116,7 @@ std::error_code StartDetached(const std::vector<std::string>& argv) {
     for (const std::string& arg : argv)
         launch.args.push_back(const_cast<char*>(arg.c_str()));
     launch.args.push_back(nullptr);
-    launch.nullInput = input.Fd();
+    launch.nullDevice = input.Fd();
     launch.highestFd = static_cast<int>(std::min(::sysconf(_SC_OPEN_MAX), 65536L));
     return forkMiddle(launch);
 }

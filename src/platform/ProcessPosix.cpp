@@ -1,11 +1,14 @@
 #include "platform/Process.h"
 
 #include "platform/ChildReaper.h"
-#include "platform/GroupSignaller.h"
+#include "platform/JobSignaller.h"
 #include "platform/SystemError.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -104,6 +107,27 @@ private:
     posix_spawnattr_t attr_;
 };
 
+// The name of the environment variable that marks every process of a job as the job's.
+constexpr char JobMarkName[] = "KORVEX_JOB=";
+
+// A mark that no other job of this program, nor of another program running it, carries.
+std::string newJobMark() {
+    static std::atomic<unsigned long> jobs{0};
+    return std::string(JobMarkName) + std::to_string(::getpid()) + "." +
+           std::to_string(jobs.fetch_add(1) + 1);
+}
+
+// The program's environment with the job's mark in place of any mark it inherited itself.
+std::vector<char*> markedEnvironment(std::string& mark) {
+    std::vector<char*> environment;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, JobMarkName, sizeof JobMarkName - 1) != 0)
+            environment.push_back(*entry);
+    environment.push_back(mark.data());
+    environment.push_back(nullptr);
+    return environment;
+}
+
 // How often a wait for the child's end looks at it where no descriptor tells of the end.
 constexpr int EndLookMs = 20;
 
@@ -166,14 +190,20 @@ std::pair<Process, std::error_code> Process::Start(const std::vector<std::string
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
+    std::string mark = newJobMark();
+    const std::vector<char*> environment = markedEnvironment(mark);
     pid_t pid = -1;
+    SpawnClaim claim;
     error = SystemError(
-        posix_spawn(&pid, args[0], setup.actions(), setup.attr(), args.data(), environ));
+        posix_spawn(&pid, args[0], setup.actions(), setup.attr(), args.data(), environment.data()));
     if (error)
         return {Process(), error};
+    claim.Claim(pid);
 
     Process process;
     process.pid_ = pid;
+    process.group_ = pid;
+    process.job_.emplace(pid, std::move(mark));
     process.output_ = std::exchange(output.read, -1);
     process.input_ = std::exchange(input.write, -1);
     return {std::move(process), std::error_code()};
@@ -181,7 +211,8 @@ std::pair<Process, std::error_code> Process::Start(const std::vector<std::string
 
 Process::Process(Process&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)), output_(std::exchange(other.output_, -1)),
-      input_(std::exchange(other.input_, -1)) {}
+      input_(std::exchange(other.input_, -1)), group_(std::exchange(other.group_, -1)),
+      job_(std::exchange(other.job_, std::nullopt)) {}
 
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
@@ -189,6 +220,8 @@ Process& Process::operator=(Process&& other) noexcept {
         pid_ = std::exchange(other.pid_, -1);
         output_ = std::exchange(other.output_, -1);
         input_ = std::exchange(other.input_, -1);
+        group_ = std::exchange(other.group_, -1);
+        job_ = std::exchange(other.job_, std::nullopt);
     }
     return *this;
 }
@@ -203,6 +236,8 @@ void Process::release() noexcept {
     if (pid_ > 0)
         ReapWhenEnded(pid_);
     pid_ = -1;
+    group_ = -1;
+    job_.reset();
 }
 
 std::pair<size_t, std::error_code> Process::Read(char* buffer, size_t size) {
@@ -266,6 +301,7 @@ std::pair<std::uint32_t, std::error_code> Process::Wait() {
     while ((done = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
     }
     const std::error_code error = done == pid_ ? std::error_code() : LastSystemError();
+    Unclaim(pid_);
     pid_ = -1; // reaped, or nothing left to reap
     if (error)
         return {0, error};
@@ -280,21 +316,49 @@ void Process::ReapInBackground() noexcept {
     release();
 }
 
-std::error_code Process::StopGroup(int groupSignal, int childSignal,
-                                   std::chrono::milliseconds grace) {
-    if (pid_ <= 0)
+bool Process::OthersRunning() {
+    if (!job_)
+        return false;
+    std::vector<ProcessStat> members;
+    if (job_->Look(members))
+        return std::any_of(members.begin(), members.end(),
+                           [&](const ProcessStat& member) { return member.pid != pid_; });
+    // Where the tree cannot be followed, the group stands for the job, once its leader has been
+    // reaped (an unreaped one still counts as a member).
+    return pid_ <= 0 && group_ > 0 && (::kill(-group_, 0) == 0 || errno == EPERM);
+}
+
+bool Process::AwaitJobEnd(int watched) {
+    pollfd fds[1] = {{watched, POLLIN, 0}};
+    while (OthersRunning()) {
+        const int n = ::poll(fds, 1, EndLookMs);
+        if (n > 0 && (fds[0].revents & POLLIN) != 0)
+            return false;
+    }
+    return true;
+}
+
+std::error_code Process::StopJob(int jobSignal, int childSignal, std::chrono::milliseconds grace) {
+    if (!job_)
         return SystemError(ESRCH);
-    GroupSignaller signaller(pid_, groupSignal);
-    if (const std::error_code error = signaller.SignalNewcomers())
+    JobSignaller signaller(std::move(*job_), group_, jobSignal);
+    job_.reset();
+    if (const std::error_code error = signaller.SignalNewcomers()) {
+        job_.emplace(std::move(signaller).Tree());
         return error;
-    if (childSignal != 0)
+    }
+    if (childSignal != 0 && pid_ > 0)
         ::kill(pid_, childSignal);
     closeFd(input_);
-    ReapStoppedGroup(std::exchange(pid_, -1), std::move(signaller), grace,
-                     std::exchange(output_, -1));
+    ReapStoppedJob(std::exchange(pid_, -1), std::move(signaller), grace,
+                   UniqueFd(std::exchange(output_, -1)));
     return {};
 }
 
-void Process::AwaitStoppedGroups() noexcept {
-    ::AwaitStoppedGroups();
+bool Process::BecomeSubreaper() noexcept {
+    return ::BecomeSubreaper();
+}
+
+void Process::AwaitStoppedJobs(const std::function<bool()>& killNow) noexcept {
+    ::AwaitStoppedJobs(killNow);
 }

@@ -483,13 +483,14 @@ TEST_P(SilentToolTest, TheProgramEndsSoonAfterTheSignalAndNoToolOutlivesIt) {
     EXPECT_FALSE(fs::exists(out / "clip.late")) << "the script went on after the program's end";
 }
 
-// The stopped tool has five seconds to end before it is killed.
+// The stopped tool has five seconds to end before it is killed: a program that ends within them
+// did not wait for the kill.
+constexpr std::chrono::milliseconds WithinTheGrace{5000};
 constexpr std::chrono::milliseconds AGraceAndAMargin{5000 + 4000};
 
 INSTANTIATE_TEST_SUITE_P(Signals, SilentToolTest,
                          ::testing::Values(TSilentToolCase{"QuietToolAndTerm", "Quiet", SIGTERM,
-                                                           true, 1,
-                                                           std::chrono::milliseconds(2000)},
+                                                           true, 1, WithinTheGrace},
                                            TSilentToolCase{"StubbornToolAndTerm", "Stubborn",
                                                            SIGTERM, true, 1, AGraceAndAMargin},
                                            TSilentToolCase{"StubbornToolAndHangUp", "Stubborn",

@@ -4,6 +4,7 @@
 // records how it was started.
 #include "BundleCopy.h"
 #include "KorvexTestMain.h"
+#include "ProcessWatch.h"
 #include "RecordedCalls.h"
 #include "StartUpState.h"
 #include "TempDir.h"
@@ -17,7 +18,6 @@
 #include "appstrings/Appstrings.h"
 #include "localisation/Saveloadstrings.h"
 #include "platform/Paths.h"
-#include "platform/ProcessGroups.h"
 #include "settings/Parameters.h"
 #include "ui/Dialogs.h"
 #include "ui/Messages.h"
@@ -95,7 +95,7 @@ public:
     TSignalWhenAChildRuns()
         : thread_([this] {
               for (int i = 0; i < 2000 && group_ <= 0; ++i) {
-                  const std::vector<pid_t> groups = ChildProcessGroups();
+                  const std::vector<pid_t> groups = testsupport::ChildProcessGroups();
                   if (!groups.empty()) {
                       group_ = groups.front();
                   } else {

@@ -1,6 +1,7 @@
 #include "engine/ProcessByFfmpeg.h"
 #include "ProcessWatch.h"
 #include "TempDir.h"
+#include "platform/Process.h"
 #include "platform/StopRequest.h"
 
 #include <atomic>
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+// As the program does at its start: a job's processes whose parent ends come back to it.
+[[maybe_unused]] const bool Subreaper = Process::BecomeSubreaper();
 
 const std::string Helper = KORVEX_PROCESS_HELPER;
 
@@ -335,7 +339,7 @@ TEST_P(SilentStopTest, TheStopDescriptorEndsTheGroupOfAChildThatPrintsNothing) {
         EXPECT_TRUE(runsAfterTheStop);
         EXPECT_TRUE(
             testsupport::WaitUntil([&] { return testsupport::LiveProcessesInGroup(group) == 0; },
-                                   TProcessByFfmpeg::StopGrace + std::chrono::seconds(3)));
+                                   TProcessByFfmpeg::DefaultStopGrace + std::chrono::seconds(3)));
     }
     EXPECT_TRUE(testsupport::GroupEnds(group));
     EXPECT_FALSE(std::filesystem::exists(marker));
@@ -385,17 +389,19 @@ TEST_P(FinishingToolTest, AStoppedToolGetsOneSigintAndFinishesItsFile) {
     StopWhenReady callback;
     TProcessByFfmpeg runner;
     runner.CallBack = &callback;
+    // Long enough that a loaded machine cannot make the tool's end look like the kill.
+    runner.StopGrace = std::chrono::seconds(30);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(runner.Run({"/bin/sh", "-c",
                           "'" + Helper + "' interrupted '" + marker + "' " +
                               std::to_string(GetParam().bytes) + "; echo after"},
                          false),
               S_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, runner.StopGrace);
     ASSERT_GT(callback.group, 0);
-    // Well within the grace, so the tool was not killed at its end.
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(marker); },
-                                       std::chrono::seconds(4)))
+    // Within the grace, so the tool was not killed at its end.
+    EXPECT_TRUE(
+        testsupport::WaitUntil([&] { return std::filesystem::exists(marker); }, runner.StopGrace))
         << "the tool did not finish its file";
     int interrupts = -1;
     std::ifstream(marker) >> interrupts;

@@ -1,8 +1,10 @@
 #include "platform/DetachedProcess.h"
 
+#include "ProcessWatch.h"
 #include "RecordedCalls.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
+#include "platform/Process.h"
 
 #include <cerrno>
 #include <chrono>
@@ -20,13 +22,18 @@ namespace {
 
 const std::string Helper = KORVEX_PROCESS_HELPER;
 
+// As the program does at its start, so that a detached program comes back to it.
+[[maybe_unused]] const bool Subreaper = Process::BecomeSubreaper();
+
 // Waits for the go file, then records what the started program holds: its descriptors, its
-// SIGPIPE setting, its standard input, its parent and its session.
+// SIGPIPE setting, its standard input, output and error, its parent and its session.
 const char* RecordingScript = R"(d="$1"
 while [ ! -e "$d/go" ]; do sleep 0.02; done
 "$0" fds > "$d/fds"
 "$0" sigpipe > "$d/sigpipe"
 readlink /proc/$$/fd/0 > "$d/stdin"
+outputs=$(readlink /proc/$$/fd/1 /proc/$$/fd/2)
+echo "$outputs" > "$d/outputs"
 cut -d' ' -f4,6 /proc/$$/stat > "$d/ids"
 touch "$d/done")";
 
@@ -53,21 +60,24 @@ TEST(DetachedProcessTest, RunsOnItsOwnWithNothingOfOurs) {
 
     ASSERT_EQ(StartDetached({"/bin/sh", "-c", RecordingScript, Helper, dir.str()}),
               std::error_code());
-    // Back while the program still waits, and nothing left to wait for.
+    // Back while the program still waits.
     EXPECT_FALSE(fs::exists(dir.path() / "done"));
-    EXPECT_TRUE(noChildOfOurs());
 
     dir.write("go", "");
     ASSERT_TRUE(appears(dir.path() / "done"));
     EXPECT_EQ(testsupport::readFile(dir.path() / "fds"), "0 1 2");
     EXPECT_EQ(testsupport::readFile(dir.path() / "sigpipe"), "default");
     EXPECT_EQ(testsupport::readFile(dir.path() / "stdin"), "/dev/null\n");
+    EXPECT_EQ(testsupport::readFile(dir.path() / "outputs"), "/dev/null\n/dev/null\n");
     std::istringstream ids(testsupport::readFile(dir.path() / "ids"));
     pid_t parent = 0;
     pid_t session = 0;
     ids >> parent >> session;
-    EXPECT_NE(parent, ::getpid());
+    // Adopted by the program once the middle process has ended, and reaped when it ends.
+    EXPECT_EQ(parent, ::getpid());
     EXPECT_NE(session, ::getsid(0));
+    EXPECT_TRUE(testsupport::WaitUntil(noChildOfOurs, std::chrono::seconds(5)))
+        << "the ended program was left a zombie";
     ::close(stray[0]);
     ::close(stray[1]);
 }
@@ -76,7 +86,7 @@ TEST(DetachedProcessTest, OnlyAFailureBeforeTheStartIsReported) {
     EXPECT_EQ(StartDetached({}), std::errc::invalid_argument);
     // A program that cannot be executed fails in the detached process, not here.
     EXPECT_EQ(StartDetached({"/no/such/program"}), std::error_code());
-    EXPECT_TRUE(noChildOfOurs());
+    EXPECT_TRUE(testsupport::WaitUntil(noChildOfOurs, std::chrono::seconds(5)));
 }
 
 TEST(DetachedProcessTest, EveryArgumentArrivesAsItIs) {

@@ -68,7 +68,10 @@ int finishOnInterrupt(const std::string& file, long bytes) {
     for (long written = 0; written < bytes; written += static_cast<long>(chunk.size()))
         writeAll(1, chunk);
     std::this_thread::sleep_until(lingerUntil);
-    std::ofstream(file) << interrupts << "\n";
+    // Renamed into place, so that the marker never shows without its number.
+    const std::string partial = file + ".partial";
+    std::ofstream(partial) << interrupts << "\n";
+    std::rename(partial.c_str(), file.c_str());
     return 0;
 }
 

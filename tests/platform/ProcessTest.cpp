@@ -3,8 +3,6 @@
 #include "OtherUser.h"
 #include "ProcessWatch.h"
 
-#include "platform/ProcessGroups.h"
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -26,6 +24,9 @@
 namespace {
 
 const std::string Helper = KORVEX_PROCESS_HELPER;
+
+// As the program does at its start: a job's processes whose parent ends come back to it.
+[[maybe_unused]] const bool Subreaper = Process::BecomeSubreaper();
 
 std::string readAll(Process& child) {
     std::string out;
@@ -208,7 +209,7 @@ int giveUpChildrenWithoutThreads() {
         return LimitDoesNotBite;
     } catch (const std::system_error&) {
     }
-    const bool stopped = !stubborn.StopGroup(SIGINT, SIGTERM, std::chrono::minutes(1));
+    const bool stopped = !stubborn.StopJob(SIGINT, SIGTERM, std::chrono::minutes(1));
     { Process dropped = std::move(ending); } // the destructor
     ::setrlimit(RLIMIT_NPROC, &old);
     if (!stopped)
@@ -352,15 +353,14 @@ TEST_P(StoppedGroupTest, TheEndOfTheProgramWaitsForTheStoppedGroup) {
     ASSERT_GT(child.Read(buffer, sizeof buffer).first, 0u) << "the script said nothing";
     const pid_t group = child.Pid();
     const auto stoppedAt = std::chrono::steady_clock::now();
-    ASSERT_EQ(child.StopGroup(SIGINT, SIGTERM, c.grace), std::error_code());
+    ASSERT_EQ(child.StopJob(SIGINT, SIGTERM, c.grace), std::error_code());
     EXPECT_FALSE(child.Running());
-    std::future<void> awaited =
-        std::async(std::launch::async, [] { Process::AwaitStoppedGroups(); });
+    std::future<void> awaited = std::async(std::launch::async, [] { Process::AwaitStoppedJobs(); });
     // A wait that does not end is ended by the kill here, so that the fault fails the test.
     const bool endedInTime =
         awaited.wait_for(c.grace + std::chrono::seconds(5)) == std::future_status::ready;
     const auto waited = std::chrono::steady_clock::now() - stoppedAt;
-    const bool groupRan = AnyGroupAlive({group});
+    const bool groupRan = testsupport::LiveProcessesInGroup(group) > 0;
     if (!endedInTime)
         ::kill(-group, SIGKILL);
     awaited.wait();

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -50,6 +51,29 @@ inline int LiveProcessesInGroup(pid_t group, const std::string& name = "") {
     if (dir)
         ::closedir(dir);
     return live;
+}
+
+// The process groups that this process's own children lead. A look at every process of the
+// system, which only a test may afford.
+inline std::vector<pid_t> ChildProcessGroups() {
+    std::vector<pid_t> groups;
+    DIR* dir = ::opendir("/proc");
+    for (dirent* entry; dir && (entry = ::readdir(dir));) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        const std::string line = ProcFileText(std::string("/proc/") + entry->d_name + "/stat");
+        const size_t paren = line.rfind(')');
+        char state = 0;
+        long ppid = 0;
+        long pgrp = 0;
+        if (paren != std::string::npos &&
+            std::sscanf(line.c_str() + paren + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 &&
+            ppid == ::getpid() && pgrp == std::atol(entry->d_name))
+            groups.push_back(static_cast<pid_t>(pgrp));
+    }
+    if (dir)
+        ::closedir(dir);
+    return groups;
 }
 
 // Waits until the condition holds, at most timeout; whether it held.

@@ -141,13 +141,16 @@ public:
             return false;
         subreaper_ = true;
         installChildSignal();
-        ensureThread();
         return true;
     }
 
+    // The thread starts with the first child, from which on processes may come to the program:
+    // a program that forks before that (a test that becomes another user) forks with one thread.
     void beginSpawn() noexcept {
         const std::lock_guard<std::mutex> lock(mutex_);
         ++spawning_;
+        if (subreaper_)
+            ensureThread();
     }
 
     void endSpawn(pid_t claimed) noexcept {
@@ -377,11 +380,19 @@ private:
         changed_.notify_all();
     }
 
-    // The check and the wait are made under the lock that every start takes, so an id that a
-    // start has just been given is never reaped here.
+    // A child in the program's own process group is one that other code of the program forked
+    // (a library, a toolkit) and waits for itself: every child that the program starts, and
+    // every process of a job, is in another group or session. The check and the wait are made
+    // under the lock that every start takes, so an id that a start has just been given is never
+    // reaped here.
     void reapAdopted() noexcept {
         try {
-            const std::vector<pid_t> children = ChildrenOf(::getpid());
+            std::vector<pid_t> children = ChildrenOf(::getpid());
+            const pid_t ownGroup = ::getpgrp();
+            std::erase_if(children, [&](pid_t child) {
+                ProcessStat stat;
+                return !ReadProcessStat(child, stat) || stat.group == ownGroup;
+            });
             const std::lock_guard<std::mutex> lock(mutex_);
             if (spawning_ > 0)
                 return;

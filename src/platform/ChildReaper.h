@@ -18,8 +18,10 @@
 // Makes the program the reaper of its descendants (PR_SET_CHILD_SUBREAPER): a process whose
 // parent ends comes to the program rather than to the system's first process, so that a job is
 // followed into whatever session or group its processes move, and each adopted process is
-// reaped when it ends. A program that becomes one must claim every child it starts (SpawnClaim),
-// since the children that no one claims are reaped here. False where the system refuses it.
+// reaped when it ends. A child that the program starts in another group or session must be
+// claimed (SpawnClaim), since such children that no one claims are reaped here; one that stays
+// in the program's own group (a library's fork) is left to whoever forked it. False where the
+// system refuses it.
 bool BecomeSubreaper() noexcept;
 
 // A start's claim on its child: from its making to Claim (or its end), the program's unclaimed

@@ -123,7 +123,8 @@ std::error_code JobSignaller::signalMember(const ProcessStat& member, Reached& r
 // it is its answer, and so is one that a spared process started; one that the parent forked
 // before its signal was there at the stop, only too late for the look that found the others. One
 // started in the clock tick of its parent's signal may be either: it is left while its parent
-// runs, as an answer is waited for, and signalled once its parent has ended.
+// runs, as an answer is waited for, and signalled once its parent has ended; so are the
+// processes that such a one starts.
 JobSignaller::Newcomer JobSignaller::classify(const ProcessStat& member,
                                               const std::vector<ProcessStat>& members) const {
     const bool parentRuns = std::any_of(members.begin(), members.end(), [&](const ProcessStat& m) {
@@ -134,8 +135,10 @@ JobSignaller::Newcomer JobSignaller::classify(const ProcessStat& member,
     const auto parent = std::find_if(reached_.begin(), reached_.end(), [&](const Reached& r) {
         return r.pid == member.parent && r.seen;
     });
+    // Members come each after its parent, so a parent that runs without a record is undecided
+    // itself.
     if (parent == reached_.end())
-        return Newcomer::Signal;
+        return Newcomer::Undecided;
     if (parent->spared || member.startTime > parent->signalledAt)
         return Newcomer::Spare;
     return member.startTime < parent->signalledAt ? Newcomer::Signal : Newcomer::Undecided;

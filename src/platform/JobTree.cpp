@@ -3,6 +3,15 @@
 #include "platform/ChildReaper.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// How often the environment of a process that shows none is read before it counts as none.
+constexpr int EnvironmentAttempts = 20;
+
+} // namespace
 
 JobTree::JobTree(pid_t root, std::string mark) : root_(root), mark_(std::move(mark)) {
     ProcessStat stat;
@@ -16,10 +25,20 @@ bool JobTree::isRoot(const ProcessStat& stat) const {
     return rootKnown_ && stat.pid == root_ && stat.startTime == rootStart_;
 }
 
+// A process that is starting a program shows no environment for a moment; it is read again a
+// few times, and taken for none of this job's only when it still shows none (one that has
+// cleared its environment).
 bool JobTree::adoptedFromThisJob(const ProcessStat& stat) const {
     const bool seen = std::find(seen_.begin(), seen_.end(),
                                 std::make_pair(stat.pid, stat.startTime)) != seen_.end();
-    return seen || (!mark_.empty() && EnvironmentHolds(stat.pid, mark_));
+    if (seen || mark_.empty())
+        return seen;
+    for (int attempt = 0; attempt < EnvironmentAttempts; ++attempt) {
+        if (const std::optional<bool> holds = EnvironmentHolds(stat.pid, mark_))
+            return *holds;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 bool JobTree::Look(std::vector<ProcessStat>& members) {
@@ -31,7 +50,8 @@ bool JobTree::Look(std::vector<ProcessStat>& members) {
     if (root_ > 0 && ReadProcessStat(root_, stat) && isRoot(stat))
         found.push_back(stat);
     for (const pid_t child : AdoptedChildren())
-        if (child != root_ && ReadProcessStat(child, stat) && adoptedFromThisJob(stat))
+        if (child != root_ && ReadProcessStat(child, stat) && ProcessRuns(stat) &&
+            adoptedFromThisJob(stat))
             found.push_back(stat);
     // Breadth first from the roots, so that each process comes after its parent. An id met twice
     // (a child that its parent's end handed to the program between two reads) is taken once.

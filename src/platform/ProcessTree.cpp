@@ -127,8 +127,10 @@ ProgramIdentity ProgramOf(pid_t pid) {
             static_cast<unsigned long long>(file.st_ino)};
 }
 
-bool EnvironmentHolds(pid_t pid, const std::string& entry) {
+std::optional<bool> EnvironmentHolds(pid_t pid, const std::string& entry) {
     const std::string environment = procText(procPath(pid, "environ"));
+    if (environment.empty())
+        return std::nullopt;
     for (size_t at = 0; at < environment.size();) {
         const size_t end = environment.find('\0', at);
         const size_t length = (end == std::string::npos ? environment.size() : end) - at;

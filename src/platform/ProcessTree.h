@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -55,6 +56,6 @@ struct ProgramIdentity {
 ProgramIdentity ProgramOf(pid_t pid);
 
 // Whether entry ("NAME=value") is one of the variables that the process started its program
-// with; false when its environment cannot be read (a process of another user, one that has
-// ended).
-bool EnvironmentHolds(pid_t pid, const std::string& entry);
+// with; empty when its environment reads as none at all: a process of another user, one that has
+// ended, or one in the middle of starting a program, whose new environment is not in place yet.
+std::optional<bool> EnvironmentHolds(pid_t pid, const std::string& entry);

@@ -416,12 +416,29 @@ INSTANTIATE_TEST_SUITE_P(Tools, FinishingToolTest,
                                            TFinishingCase{"PrintsALot", 1 << 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A script that traps the stop cleans up after itself: the commands that its trap starts are
-// its answer to the stop and get no SIGINT of their own.
-TEST(ProcessStopTest, AScriptThatTrapsTheStopFinishesItsCleanUp) {
+// How a script's trap starts its clean-up, which writes `$M` a moment later.
+struct TTrapCase {
+    const char* name;
+    const char* trap;
+};
+
+void PrintTo(const TTrapCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TrapTest : public ::testing::TestWithParam<TTrapCase> {};
+
+// A script that traps the stop cleans up after itself: the commands that its trap starts, or the
+// program that it starts in its own place, are its answer to the stop and get no SIGINT of their
+// own.
+TEST_P(TrapTest, AScriptThatTrapsTheStopFinishesItsCleanUp) {
     testsupport::TempDir dir;
     const std::string groupFile = dir.str() + "/group";
     const std::string marker = dir.str() + "/cleaned";
+    const std::string cleanUp = dir.str() + "/cleanup.sh";
+    std::ofstream(cleanUp) << "sleep 0.3 && echo cleaned > '" << marker << "'\n";
+    std::string trap = GetParam().trap;
+    trap.replace(trap.find("$M"), 2, cleanUp);
     StopRequest stop;
     TProcessByFfmpeg runner;
     runner.StopDescriptor = stop.Descriptor();
@@ -434,12 +451,11 @@ TEST(ProcessStopTest, AScriptThatTrapsTheStopFinishesItsCleanUp) {
             std::chrono::seconds(10));
         stop.Set();
     });
-    EXPECT_EQ(
-        runner.Run({"/bin/sh", "-c",
-                    "trap 'sleep 0.3 && echo cleaned > \"" + marker +
-                        "\"; exit 130' INT TERM; echo $$ > '" + groupFile + "'; sleep 30; exit 0"},
-                   false),
-        S_OK);
+    EXPECT_EQ(runner.Run(
+                  {"/bin/sh", "-c",
+                   "trap '" + trap + "' INT TERM; echo $$ > '" + groupFile + "'; sleep 30; exit 0"},
+                  false),
+              S_OK);
     stopper.join();
     ASSERT_GT(group, 0);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(marker); },
@@ -447,6 +463,11 @@ TEST(ProcessStopTest, AScriptThatTrapsTheStopFinishesItsCleanUp) {
         << "the clean-up was stopped";
     EXPECT_TRUE(testsupport::GroupEnds(group));
 }
+
+INSTANTIATE_TEST_SUITE_P(Traps, TrapTest,
+                         ::testing::Values(TTrapCase{"RunsItsCleanUp", "/bin/sh $M; exit 130"},
+                                           TTrapCase{"ExecsItsCleanUp", "exec /bin/sh $M"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An interpreter that catches SIGINT passes its handler on to the child it forks until the
 // child starts its command, and it may fork again between the SIGINT and its end: the stop

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <pthread.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -21,6 +22,13 @@ void writeAll(int fd, const std::string& bytes) {
             std::exit(99);
         done += static_cast<size_t>(n);
     }
+}
+
+// Writes the text into the file through a temporary name, so that the file never shows empty.
+void writeMarker(const std::string& file, const std::string& text) {
+    const std::string partial = file + ".partial";
+    std::ofstream(partial) << text;
+    std::rename(partial.c_str(), file.c_str());
 }
 
 // The descriptors this process holds, in ascending order, blank-separated.
@@ -68,10 +76,7 @@ int finishOnInterrupt(const std::string& file, long bytes) {
     for (long written = 0; written < bytes; written += static_cast<long>(chunk.size()))
         writeAll(1, chunk);
     std::this_thread::sleep_until(lingerUntil);
-    // Renamed into place, so that the marker never shows without its number.
-    const std::string partial = file + ".partial";
-    std::ofstream(partial) << interrupts << "\n";
-    std::rename(partial.c_str(), file.c_str());
+    writeMarker(file, std::to_string(interrupts) + "\n");
     return 0;
 }
 
@@ -101,6 +106,56 @@ int forkUntilInterrupted() {
     return 0;
 }
 
+// A chain of `depth` processes below this one, each the child of the one before and each running
+// this program, all with SIGINT and SIGTERM blocked, so that a signal stays pending where the
+// test can see it. Each says "member <pid>"; the last one ends a moment after its SIGINT has
+// come, and each other one after its child.
+int blockedChain(const char* self, int depth) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+    writeAll(1, "member " + std::to_string(::getpid()) + "\n");
+    if (depth > 0) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const std::string next = std::to_string(depth - 1);
+            ::execl(self, self, "blocked", next.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::waitpid(child, nullptr, 0);
+        return 0;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (sigset_t pending; std::chrono::steady_clock::now() < giveUp; ::usleep(1000)) {
+        ::sigpending(&pending);
+        if (sigismember(&pending, SIGINT)) {
+            ::usleep(200000);
+            return 0;
+        }
+    }
+    return 2;
+}
+
+// A process whose first thread ends at once while a second one runs: it says "ready" and its
+// group, and a moment after the first SIGINT writes the number of SIGINTs it got into `file`.
+int firstThreadEnds(const std::string& file) {
+    catchInterrupts();
+    static std::string marker;
+    marker = file;
+    std::thread([] {
+        writeAll(1, "ready " + std::to_string(::getpgrp()) + "\n");
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (interrupts == 0 && std::chrono::steady_clock::now() < giveUp)
+            ::usleep(1000);
+        ::usleep(300000);
+        writeMarker(marker, std::to_string(interrupts) + "\n");
+        std::exit(0);
+    }).detach();
+    ::pthread_exit(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +183,10 @@ int main(int argc, char** argv) {
         return finishOnInterrupt(arg, argc > 3 ? std::atol(argv[3]) : 0);
     if (mode == "forks")
         return forkUntilInterrupted();
+    if (mode == "blocked")
+        return blockedChain(argv[0], std::atoi(arg.c_str()));
+    if (mode == "firstthreadends")
+        return firstThreadEnds(arg);
     if (mode == "fds")
         writeAll(1, openDescriptors());
     if (mode == "sigpipe") {

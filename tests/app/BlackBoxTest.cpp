@@ -423,6 +423,11 @@ const std::string SilentProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Script><![CDATA[trap '' INT TERM; echo $$ > "{OP}/{IN}.group"; sleep 21; echo late > "{OP}/{IN}.late"]]></Script>
     <ResultFileName>{OP}/{IN}.stubborn</ResultFileName>
   </Profile>
+  <Profile>
+    <Title Lang="EN">Escaping</Title>
+    <Script><![CDATA[setsid sleep 77 >/dev/null 2>&1 & echo $! > "{OP}/{IN}.escaped"; exec >/dev/null 2>&1; echo $$ > "{OP}/{IN}.group"; sleep 10]]></Script>
+    <ResultFileName>{OP}/{IN}.escaping</ResultFileName>
+  </Profile>
 </OstrelTranscoderConfig>
 )";
 
@@ -432,8 +437,10 @@ struct TSilentToolCase {
     int signal;
     bool exitAfter;
     int exitCode;
-    // How long the program may take to end after the signal.
+    // How long the program may take to end after the first signal.
     std::chrono::milliseconds endsWithin;
+    // How many times the signal is sent, a moment apart.
+    int signalCount = 1;
 };
 
 void PrintTo(const TSilentToolCase& c, std::ostream* out) {
@@ -472,6 +479,10 @@ TEST_P(SilentToolTest, TheProgramEndsSoonAfterTheSignalAndNoToolOutlivesIt) {
 
     const auto signalled = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.signal), 0);
+    for (int more = 1; more < c.signalCount; ++more) {
+        program->waitForFinished(300);
+        ::kill(static_cast<pid_t>(program->processId()), c.signal);
+    }
     ASSERT_TRUE(program->waitForFinished(20000)) << "the program did not end";
     const auto ended = std::chrono::steady_clock::now();
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
@@ -481,6 +492,18 @@ TEST_P(SilentToolTest, TheProgramEndsSoonAfterTheSignalAndNoToolOutlivesIt) {
         [&] { return testsupport::LiveProcessesInGroup(group) == 0; }, std::chrono::seconds(1)))
         << "a process of the job outlived the program";
     EXPECT_FALSE(fs::exists(out / "clip.late")) << "the script went on after the program's end";
+    // A process that left the job's session ends with the job all the same.
+    pid_t escaped = 0;
+    if (std::ifstream(out / "clip.escaped") >> escaped) {
+        EXPECT_TRUE(testsupport::WaitUntil(
+            [&] {
+                const std::string stat =
+                    testsupport::ProcFileText("/proc/" + std::to_string(escaped) + "/stat");
+                return stat.empty() || stat.find(") Z") != std::string::npos;
+            },
+            std::chrono::seconds(1)))
+            << "the process that left the job's session outlived the program";
+    }
 }
 
 // The stopped tool has five seconds to end before it is killed: a program that ends within them
@@ -488,16 +511,18 @@ TEST_P(SilentToolTest, TheProgramEndsSoonAfterTheSignalAndNoToolOutlivesIt) {
 constexpr std::chrono::milliseconds WithinTheGrace{5000};
 constexpr std::chrono::milliseconds AGraceAndAMargin{5000 + 4000};
 
-INSTANTIATE_TEST_SUITE_P(Signals, SilentToolTest,
-                         ::testing::Values(TSilentToolCase{"QuietToolAndTerm", "Quiet", SIGTERM,
-                                                           true, 1, WithinTheGrace},
-                                           TSilentToolCase{"StubbornToolAndTerm", "Stubborn",
-                                                           SIGTERM, true, 1, AGraceAndAMargin},
-                                           TSilentToolCase{"StubbornToolAndHangUp", "Stubborn",
-                                                           SIGHUP, false, 0, AGraceAndAMargin}),
-                         [](const ::testing::TestParamInfo<TSilentToolCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SilentToolTest,
+    ::testing::Values(
+        TSilentToolCase{"QuietToolAndTerm", "Quiet", SIGTERM, true, 1, WithinTheGrace},
+        TSilentToolCase{"StubbornToolAndTerm", "Stubborn", SIGTERM, true, 1, AGraceAndAMargin},
+        TSilentToolCase{"StubbornToolAndHangUp", "Stubborn", SIGHUP, false, 0, AGraceAndAMargin},
+        // The second signal kills what the first stopped.
+        TSilentToolCase{"StubbornToolAndTwoTerms", "Stubborn", SIGTERM, true, 1, WithinTheGrace, 2},
+        TSilentToolCase{"EscapingToolAndTerm", "Escaping", SIGTERM, true, 1, AGraceAndAMargin}),
+    [](const ::testing::TestParamInfo<TSilentToolCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // Started as nohup starts it, with SIGHUP ignored: a hang-up during the batch changes nothing.
 TEST(Program, AHangUpIgnoredAtTheStartLeavesTheBatchAlone) {

@@ -104,8 +104,7 @@ std::error_code JobSignaller::signalMember(const ProcessStat& member, Reached& r
     const unsigned long long at = ticksNow();
     if (const std::error_code error = signalProcess(before, signal_))
         return error;
-    record = {member.pid, before.startTime, before.argStart, program, IsForkCopy(before), false, at,
-              true};
+    record = {member.pid, before.startTime, before.argStart, program, IsForkCopy(before), at, true};
     // A program started in the instant of the signal: the signal may have reached either one,
     // and the new program counts as reached, since a second SIGINT would break off ffmpeg's
     // output while a lost one only leaves the tool to the kill at the end of the grace.
@@ -119,12 +118,11 @@ std::error_code JobSignaller::signalMember(const ProcessStat& member, Reached& r
     return {};
 }
 
-// What an unknown member is: one that its parent started after it had the signal and outlived
-// it is its answer, and so is one that a spared process started; one that the parent forked
-// before its signal was there at the stop, only too late for the look that found the others. One
-// started in the clock tick of its parent's signal may be either: it is left while its parent
-// runs, as an answer is waited for, and signalled once its parent has ended; so are the
-// processes that such a one starts.
+// What an unknown member is. One that its parent forked before its signal was there at the stop,
+// only too late for the look that found the others. One that a process of the job started after
+// it had the signal and outlived it (a trap's clean-up) is its answer, and is left alone as long
+// as that process runs; so are the processes that such a one starts. Once its parent has ended,
+// it is signalled as any other newcomer: an interpreter may fork a command in its last instant.
 JobSignaller::Newcomer JobSignaller::classify(const ProcessStat& member,
                                               const std::vector<ProcessStat>& members) const {
     const bool parentRuns = std::any_of(members.begin(), members.end(), [&](const ProcessStat& m) {
@@ -135,12 +133,11 @@ JobSignaller::Newcomer JobSignaller::classify(const ProcessStat& member,
     const auto parent = std::find_if(reached_.begin(), reached_.end(), [&](const Reached& r) {
         return r.pid == member.parent && r.seen;
     });
-    // Members come each after its parent, so a parent that runs without a record is undecided
+    // Members come each after its parent, so a parent that runs without a record is left alone
     // itself.
     if (parent == reached_.end())
         return Newcomer::Undecided;
-    if (parent->spared || member.startTime > parent->signalledAt)
-        return Newcomer::Spare;
+    // Start times count whole clock ticks: one started in the tick of the signal may be either.
     return member.startTime < parent->signalledAt ? Newcomer::Signal : Newcomer::Undecided;
 }
 
@@ -164,7 +161,7 @@ std::error_code JobSignaller::signalNewcomers() {
             known->seen = true;
             const bool sameProgram = member.argStart != 0 ? member.argStart == known->argStart
                                                           : ProgramOf(member.pid) == known->program;
-            if (known->spared || sameProgram)
+            if (sameProgram)
                 continue;
             if (!known->wasForkCopy) {
                 // Its own answer to the signal (a trap that starts its clean-up with exec).
@@ -172,15 +169,8 @@ std::error_code JobSignaller::signalNewcomers() {
                 known->program = ProgramOf(member.pid);
                 continue;
             }
-        } else if (!firstCall) {
-            const Newcomer newcomer = classify(member, members);
-            if (newcomer == Newcomer::Undecided)
-                continue;
-            if (newcomer == Newcomer::Spare) {
-                reached_.push_back(
-                    {member.pid, member.startTime, member.argStart, {}, false, true, 0, true});
-                continue;
-            }
+        } else if (!firstCall && classify(member, members) == Newcomer::Undecided) {
+            continue;
         }
         Reached record;
         if (const std::error_code error = signalMember(member, record)) {

@@ -16,8 +16,8 @@
 // signal there) gets the signal again once it runs its program; one that already ran its own
 // program never does, whatever it starts later. ffmpeg takes a second SIGINT as a request to
 // break off its output file. A process that a job's process starts after it outlived the signal
-// (a trap's clean-up) is its answer to the signal and gets none, nor do the processes that it
-// starts in turn.
+// (a trap's clean-up) is its answer to the signal and gets none while the process that started it
+// runs, nor do the processes that it starts in turn.
 //
 // Where the system does not list children, the job's process group gets the signal as a whole,
 // once, and stands for the job.
@@ -37,14 +37,13 @@ public:
     JobTree Tree() && { return std::move(tree_); }
 
 private:
-    // A process that had the signal, or that was spared it, as it was at that moment.
+    // A process that had the signal, as it was at that moment.
     struct Reached {
         pid_t pid = 0;
         unsigned long long startTime = 0;
         unsigned long long argStart = 0;
         ProgramIdentity program;
         bool wasForkCopy = false;
-        bool spared = false;
         // The clock tick of the signal, comparable with the start times.
         unsigned long long signalledAt = 0;
         bool seen = false;
@@ -55,7 +54,7 @@ private:
     bool lookAtGroup();
     // Signals one member; the record of it as it was when it had the signal.
     std::error_code signalMember(const ProcessStat& member, Reached& record);
-    enum class Newcomer { Signal, Spare, Undecided };
+    enum class Newcomer { Signal, Undecided };
     Newcomer classify(const ProcessStat& member, const std::vector<ProcessStat>& members) const;
 
     JobTree tree_;

@@ -82,10 +82,10 @@ bool TBatchWorker::StopOnSignal(bool running) {
         return false;
     }
     if (running) {
-        // The running tool is stopped as the cancel stops it, by its runner: its group gets
-        // SIGINT, so that it finishes its output file, and the interpreter SIGTERM, so that no
-        // later command of the script starts. The job then returns, and its script file goes
-        // with it.
+        // The running tool is stopped as the cancel stops it, by its runner: every process of
+        // its job gets SIGINT, so that the tool finishes its output file, and the interpreter
+        // SIGTERM, so that no later command of the script starts. The job then returns, and its
+        // script file goes with it.
         RequestStop();
     }
     return true;

@@ -87,12 +87,24 @@ struct Stopping {
     Clock::time_point nextLook{};
 };
 
+// Where the system does not list children, the job's processes that came to the program cannot
+// be found among them: those that have ended in the job's group are reaped here, as an unreaped
+// one would keep the group from looking ended.
+void reapGroup(const JobSignaller& signaller) {
+    if (!signaller.ByGroup())
+        return;
+    int status = 0;
+    while (::waitpid(-signaller.Group(), &status, WNOHANG) > 0) {
+    }
+}
+
 // True once the stopped job has ended.
 bool settleStop(Stopping& stop, Clock::time_point now, bool killNow) {
     drain(stop.heldOutput);
     if (now < stop.nextLook && !(killNow && !stop.killed))
         return false;
     stop.nextLook = now + GraceSweepTime;
+    reapGroup(stop.signaller);
     if (stop.killed || killNow || now >= stop.killAt) {
         if (!stop.killed)
             stop.killedAt = now;
@@ -255,6 +267,9 @@ private:
         struct sigaction previous {};
         if (::sigaction(SIGCHLD, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
             return;
+        // A forked copy of a program that had installed it already keeps the handler it chains.
+        if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction == wakeOnChildSignal)
+            return;
         PreviousChildAction = previous;
         struct sigaction action {};
         action.sa_sigaction = wakeOnChildSignal;
@@ -413,7 +428,8 @@ private:
     size_t holding_ = 0;
     bool killNow_ = false;
     bool running_ = false;
-    bool subreaper_ = false;
+    // Read by a round without the lock.
+    std::atomic<bool> subreaper_{false};
     UniqueFd wakeRead_;
     UniqueFd wakeWrite_;
 

@@ -185,8 +185,14 @@ std::error_code JobSignaller::signalNewcomers() {
         else
             reached_.push_back(record);
     }
-    // A process that has gone can leave its id to another, which is a newcomer then.
-    std::erase_if(reached_, [](const Reached& reached) { return !reached.seen; });
+    // A process that has gone can leave its id to another, which is a newcomer then. One that a
+    // look missed while it moved from its ended parent to the program is still there, and keeps
+    // its record, so that it is not taken for a newcomer at the next look.
+    std::erase_if(reached_, [](const Reached& reached) {
+        ProcessStat now;
+        return !reached.seen &&
+               (!ReadProcessStat(reached.pid, now) || now.startTime != reached.startTime);
+    });
     ran_ = !members.empty();
     return signalled || members.empty() ? std::error_code() : failure;
 }

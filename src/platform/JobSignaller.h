@@ -33,6 +33,9 @@ public:
     void KillAll() noexcept;
     // Whether a process of the job ran at the last call.
     bool JobRan() const noexcept { return ran_; }
+    // Whether the job's group stands for it, where the system does not list children.
+    bool ByGroup() const noexcept { return signalledAtOnce_; }
+    pid_t Group() const noexcept { return group_; }
     // Gives the tree back, for a stop that could not reach the job.
     JobTree Tree() && { return std::move(tree_); }
 

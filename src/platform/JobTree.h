@@ -26,7 +26,7 @@ public:
 
 private:
     bool isRoot(const ProcessStat& stat) const;
-    bool adoptedFromThisJob(const ProcessStat& stat) const;
+    bool adoptedFromThisJob(const ProcessStat& stat);
 
     pid_t root_;
     unsigned long long rootStart_ = 0;
@@ -34,4 +34,6 @@ private:
     std::string mark_;
     // Pid and start of every process that the last look found.
     std::vector<std::pair<pid_t, unsigned long long>> seen_;
+    // Pid and start of the adopted processes that are not this job's.
+    std::vector<std::pair<pid_t, unsigned long long>> foreign_;
 };

@@ -14,7 +14,9 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <mutex>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -290,12 +292,18 @@ TEST(JobOrderTest, AProcessWhoseFirstThreadEndedGetsTheStop) {
     EXPECT_EQ(interrupts, 1);
 }
 
-// Exit codes of the forked test below.
-enum : int { StoppedInTime = 0, NoFilter = 3, PidfdAllowed = 4, RunTooLong = 5, JobTooLong = 6 };
+// Exit codes of the forked tests below.
+enum : int {
+    StoppedInTime = 0,
+    CannotRestrict = 3,
+    NotRestricted = 4,
+    RunTooLong = 5,
+    JobTooLong = 6
+};
 
-// Installs a filter under which pidfd_open fails with EPERM, as older container profiles and
-// service filters have it, then stops a script whose tool would run eight seconds.
-int stopWithPidfdRefused() {
+// A filter under which pidfd_open fails with EPERM, as older container profiles and service
+// filters have it.
+int refusePidfdOpen() {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
@@ -305,15 +313,34 @@ int stopWithPidfdRefused() {
     sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-        return NoFilter;
+        return CannotRestrict;
     if (::syscall(SYS_pidfd_open, ::getpid(), 0) >= 0 || errno != EPERM)
-        return PidfdAllowed;
+        return NotRestricted;
+    return StoppedInTime;
+}
+
+// An empty /proc in a mount namespace of its own, as a system without a process table has it.
+int hideTheProcessTable() {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+        return CannotRestrict;
+    return std::filesystem::exists("/proc/self") ? NotRestricted : StoppedInTime;
+}
+
+// Restricts this process, then stops a script whose tool would run eight seconds.
+int stopRestricted(int (*restrict)()) {
+    if (const int refused = restrict())
+        return refused;
+    // A forked copy is no subreaper: it becomes one, as the program is.
+    Process::BecomeSubreaper();
     StopRequest stop;
     SharedOutput output;
     TProcessByFfmpeg runner;
     runner.CallBack = &output;
     runner.StopDescriptor = stop.Descriptor();
-    runner.StopGrace = 30s;
+    // Longer than the job may take, shorter than the tool would run.
+    runner.StopGrace = 6s;
     std::thread stopper([&] {
         testsupport::WaitUntil([&] { return output.Text().find("ready") != std::string::npos; },
                                10s);
@@ -328,12 +355,25 @@ int stopWithPidfdRefused() {
     return std::chrono::steady_clock::now() - start > 4s ? JobTooLong : StoppedInTime;
 }
 
-// Where pidfd_open is refused, a checked kill does its work: the stop reaches the tool at once,
-// not at the tool's own end.
-TEST(JobOrderTest, TheStopWorksWherePidfdOpenIsRefused) {
+struct TRestrictionCase {
+    const char* name;
+    int (*restrict)();
+};
+
+void PrintTo(const TRestrictionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RestrictedStopTest : public ::testing::TestWithParam<TRestrictionCase> {};
+
+// Where pidfd_open is refused, a checked kill does its work; where there is no process table,
+// the job's group gets the stop and stands for the job. Either way the stop reaches the tool at
+// once, the run does not wait for the tool's own end, and the job's end is seen when it comes,
+// not at the end of the grace.
+TEST_P(RestrictedStopTest, TheStopReachesTheToolAndSeesItsEnd) {
     const pid_t child = ::fork();
     if (child == 0)
-        ::_exit(stopWithPidfdRefused());
+        ::_exit(stopRestricted(GetParam().restrict));
     ASSERT_GT(child, 0);
     int status = -1;
     const bool ended =
@@ -344,11 +384,16 @@ TEST(JobOrderTest, TheStopWorksWherePidfdOpenIsRefused) {
     }
     ASSERT_TRUE(ended) << "the forked test hung";
     ASSERT_TRUE(WIFEXITED(status)) << "the forked test ended by signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) == NoFilter)
-        GTEST_SKIP() << "this system refuses a seccomp filter";
-    EXPECT_NE(WEXITSTATUS(status), PidfdAllowed) << "the filter did not refuse pidfd_open";
+    if (WEXITSTATUS(status) == CannotRestrict)
+        GTEST_SKIP() << "this system does not let a process restrict itself so";
+    EXPECT_NE(WEXITSTATUS(status), NotRestricted) << "the restriction did not take";
     EXPECT_NE(WEXITSTATUS(status), RunTooLong) << "the run waited for the tool's own end";
     EXPECT_EQ(WEXITSTATUS(status), StoppedInTime) << "the stopped job ran on";
 }
+
+INSTANTIATE_TEST_SUITE_P(Restrictions, RestrictedStopTest,
+                         ::testing::Values(TRestrictionCase{"PidfdOpenRefused", refusePidfdOpen},
+                                           TRestrictionCase{"NoProcessTable", hideTheProcessTable}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -298,7 +298,8 @@ enum : int {
     CannotRestrict = 3,
     NotRestricted = 4,
     RunTooLong = 5,
-    JobTooLong = 6
+    JobTooLong = 6,
+    NotOneSigint = 7
 };
 
 // A filter under which pidfd_open fails with EPERM, as older container profiles and service
@@ -328,7 +329,8 @@ int hideTheProcessTable() {
     return std::filesystem::exists("/proc/self") ? NotRestricted : StoppedInTime;
 }
 
-// Restricts this process, then stops a script whose tool would run eight seconds.
+// Restricts this process, then stops a script whose tool finishes on its SIGINT and whose next
+// command would run eight seconds.
 int stopRestricted(int (*restrict)()) {
     if (const int refused = restrict())
         return refused;
@@ -346,13 +348,21 @@ int stopRestricted(int (*restrict)()) {
                                10s);
         stop.Set();
     });
+    // The tool says "ready" once it runs, so the stop never comes while the interpreter forks
+    // it: without a process table, the group gets the signal only once.
+    const testsupport::TempDir dir;
+    const std::string marker = dir.str() + "/interrupts";
     const auto start = std::chrono::steady_clock::now();
-    runner.Run({"/bin/sh", "-c", "echo ready; sleep 8"}, false);
+    runner.Run({"/bin/sh", "-c", "'" + Helper + "' interrupted '" + marker + "'; sleep 8"}, false);
     stopper.join();
     if (std::chrono::steady_clock::now() - start > 4s)
         return RunTooLong;
     Process::AwaitStoppedJobs();
-    return std::chrono::steady_clock::now() - start > 4s ? JobTooLong : StoppedInTime;
+    if (std::chrono::steady_clock::now() - start > 4s)
+        return JobTooLong;
+    int interrupts = -1;
+    std::ifstream(marker) >> interrupts;
+    return interrupts == 1 ? StoppedInTime : NotOneSigint;
 }
 
 struct TRestrictionCase {
@@ -388,6 +398,7 @@ TEST_P(RestrictedStopTest, TheStopReachesTheToolAndSeesItsEnd) {
         GTEST_SKIP() << "this system does not let a process restrict itself so";
     EXPECT_NE(WEXITSTATUS(status), NotRestricted) << "the restriction did not take";
     EXPECT_NE(WEXITSTATUS(status), RunTooLong) << "the run waited for the tool's own end";
+    EXPECT_NE(WEXITSTATUS(status), NotOneSigint) << "the tool did not get exactly one SIGINT";
     EXPECT_EQ(WEXITSTATUS(status), StoppedInTime) << "the stopped job ran on";
 }
 

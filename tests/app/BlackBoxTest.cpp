@@ -453,6 +453,11 @@ class SilentToolTest : public ::testing::TestWithParam<TSilentToolCase> {};
 // at most one grace later with nothing of the job left behind.
 TEST_P(SilentToolTest, TheProgramEndsSoonAfterTheSignalAndNoToolOutlivesIt) {
     const TSilentToolCase& c = GetParam();
+    // A process that leaves the job's session is followed through the children that the system
+    // lists for each process.
+    if (std::string(c.profile) == "Escaping" &&
+        !fs::exists("/proc/self/task/" + std::to_string(::getpid()) + "/children"))
+        GTEST_SKIP() << "this system does not list the children of a process";
     BundleCopy bundle;
     bundle.RemoveShippedProfiles();
     bundle.AddProfileFile("test.xml", SilentProfiles);

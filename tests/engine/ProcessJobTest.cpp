@@ -3,6 +3,7 @@
 #include "TempDir.h"
 #include "engine/ProcessByFfmpeg.h"
 #include "platform/Process.h"
+#include "platform/ProcessTree.h"
 #include "platform/StopRequest.h"
 
 #include <chrono>
@@ -49,6 +50,12 @@ bool runs(pid_t pid) {
     const size_t paren = stat.rfind(')');
     return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
 }
+
+// A job is followed through the children that the system lists for each process; where it lists
+// none, the program falls back to the job's process group, which these tests do not cover.
+#define SKIP_WITHOUT_CHILDREN_LISTS()                                                              \
+    if (!ChildrenListed())                                                                         \
+    GTEST_SKIP() << "this system does not list the children of a process"
 
 bool ends(pid_t pid, std::chrono::milliseconds within = 2s) {
     return testsupport::WaitUntil([&] { return !runs(pid); }, within);
@@ -98,6 +105,7 @@ class EscapedProcessTest : public ::testing::TestWithParam<TEscapeCase> {};
 // SIGINT, or, where the shell has it ignore SIGINT (a command started with & without job
 // control), the kill at the end of the grace, and the program's end waits for it.
 TEST_P(EscapedProcessTest, TheStopReachesAProcessThatLeftTheScript) {
+    SKIP_WITHOUT_CHILDREN_LISTS();
     testsupport::TempDir dir;
     const std::string pidFile = dir.str() + "/escaped";
     StopRequest stop;
@@ -151,6 +159,7 @@ class BackgroundProcessTest : public ::testing::TestWithParam<TBackgroundCase> {
 // The run ends with the last process of its job: what a background command writes is there when
 // the run has ended, the script's exit code stands, and the log says why the run goes on.
 TEST_P(BackgroundProcessTest, TheRunEndsWithTheLastProcessOfItsJob) {
+    SKIP_WITHOUT_CHILDREN_LISTS();
     testsupport::TempDir dir;
     const std::string late = dir.str() + "/late";
     SharedOutput output;
@@ -186,6 +195,7 @@ TEST(BackgroundProcessTest, ARunWithoutOthersSaysNothingOfThem) {
 // The stop, while the run waits for what its ended script left running, ends that too (with
 // the kill at the end of the grace: the shell has a command started with & ignore SIGINT).
 TEST(BackgroundProcessTest, TheStopEndsWhatTheEndedScriptLeftRunning) {
+    SKIP_WITHOUT_CHILDREN_LISTS();
     testsupport::TempDir dir;
     const std::string pidFile = dir.str() + "/left";
     const std::string rootFile = dir.str() + "/root";
@@ -227,6 +237,7 @@ bool interruptPending(pid_t pid) {
 // test sees it pending; no look may ever find a process with the signal while its parent lacks
 // it.
 TEST(JobOrderTest, EachProcessIsSignalledAfterItsParent) {
+    SKIP_WITHOUT_CHILDREN_LISTS();
     SharedOutput output;
     StopRequest stop;
     TProcessByFfmpeg runner;
@@ -268,6 +279,7 @@ TEST(JobOrderTest, EachProcessIsSignalledAfterItsParent) {
 // A process whose first thread has ended shows as ended (Z) while its other threads run: it is
 // still a process of the job, and gets the one SIGINT that it finishes on.
 TEST(JobOrderTest, AProcessWhoseFirstThreadEndedGetsTheStop) {
+    SKIP_WITHOUT_CHILDREN_LISTS();
     testsupport::TempDir dir;
     const std::string marker = dir.str() + "/interrupts";
     StopRequest stop;

@@ -1,5 +1,6 @@
 #include "platform/ChildReaper.h"
 
+#include "platform/ProcessDescriptor.h"
 #include "platform/ProcessTree.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -35,16 +35,6 @@ constexpr std::chrono::milliseconds GraceSweepTime{20};
 // How long the end of the program waits for the processes of a killed job to go: one in an
 // uninterruptible wait (a dead network mount) may never go.
 constexpr std::chrono::seconds KillSettleTime{1};
-
-// A descriptor that becomes readable when the child ends; -1 where the system offers none.
-int watchChild(pid_t pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    return -1;
-#endif
-}
 
 // Reads and drops what has come through the pipe, at most a bounded amount at a time so that a
 // tool that prints fast cannot hold the reaper; closes it at its end.
@@ -71,7 +61,7 @@ bool reapIfEnded(pid_t pid) {
 
 // A child that its owner gave up.
 struct GivenUp {
-    explicit GivenUp(pid_t child) : pid(child), watch(watchChild(child)) {}
+    explicit GivenUp(pid_t child) : pid(child), watch(OpenProcessDescriptor(child)) {}
 
     pid_t pid;
     UniqueFd watch;
@@ -165,13 +155,15 @@ public:
             ensureThread();
     }
 
-    void endSpawn(pid_t claimed) noexcept {
+    void endSpawn() noexcept {
         const std::lock_guard<std::mutex> lock(mutex_);
         --spawning_;
-        if (claimed <= 0)
-            return;
+    }
+
+    void claim(pid_t pid) noexcept {
+        const std::lock_guard<std::mutex> lock(mutex_);
         try {
-            claims_.push_back(claimed);
+            claims_.push_back(pid);
         } catch (...) {
             // Unlisted, the child may be reaped before its owner waits; the owner's wait then
             // reports that the status could not be had.
@@ -473,13 +465,11 @@ SpawnClaim::SpawnClaim() noexcept {
 }
 
 SpawnClaim::~SpawnClaim() {
-    reaper().endSpawn(-1);
+    reaper().endSpawn();
 }
 
 void SpawnClaim::Claim(pid_t pid) noexcept {
-    // The claim is made and the start counted again, so the destructor's end balances it.
-    reaper().endSpawn(pid);
-    reaper().beginSpawn();
+    reaper().claim(pid);
 }
 
 void Unclaim(pid_t pid) noexcept {

@@ -1,5 +1,6 @@
 #include "platform/JobSignaller.h"
 
+#include "platform/ProcessDescriptor.h"
 #include "platform/SystemError.h"
 #include "platform/UniqueFd.h"
 
@@ -10,16 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-int openProcess(pid_t pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    errno = ENOSYS;
-    return -1;
-#endif
-}
 
 int sendThrough(int fd, int signal) {
 #ifdef SYS_pidfd_send_signal
@@ -45,7 +36,7 @@ bool stillThere(const ProcessStat& process) {
 // read right before a plain kill: the id could pass to another process only in between, once
 // this one has ended and the system has handed out every other id since.
 std::error_code signalProcess(const ProcessStat& process, int signal) {
-    const UniqueFd fd(openProcess(process.pid));
+    const UniqueFd fd(OpenProcessDescriptor(process.pid));
     if (!fd && errno == ESRCH)
         return SystemError(ESRCH);
     if (!stillThere(process))
@@ -80,19 +71,15 @@ std::error_code JobSignaller::SignalNewcomers() noexcept {
     }
 }
 
-bool JobSignaller::lookAtGroup() {
-    return ::kill(-group_, 0) == 0 || errno == EPERM;
-}
-
 std::error_code JobSignaller::signalGroupAtOnce() {
     if (signalledAtOnce_) {
-        ran_ = lookAtGroup();
+        ran_ = GroupRuns(group_);
         return {};
     }
     signalledAtOnce_ = true;
     const std::error_code error =
         ::kill(-group_, signal_) == 0 ? std::error_code() : LastSystemError();
-    ran_ = lookAtGroup();
+    ran_ = GroupRuns(group_);
     return error;
 }
 
@@ -202,7 +189,7 @@ void JobSignaller::KillAll() noexcept {
         std::vector<ProcessStat> members;
         if (signalledAtOnce_ || !tree_.Look(members)) {
             ::kill(-group_, SIGKILL);
-            ran_ = lookAtGroup();
+            ran_ = GroupRuns(group_);
             return;
         }
         for (const ProcessStat& member : members)

@@ -54,7 +54,6 @@ private:
 
     std::error_code signalNewcomers();
     std::error_code signalGroupAtOnce();
-    bool lookAtGroup();
     // Signals one member; the record of it as it was when it had the signal.
     std::error_code signalMember(const ProcessStat& member, Reached& record);
     enum class Newcomer { Signal, Undecided };

@@ -2,7 +2,9 @@
 
 #include "platform/ChildReaper.h"
 #include "platform/JobSignaller.h"
+#include "platform/ProcessDescriptor.h"
 #include "platform/SystemError.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +15,6 @@
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -134,21 +135,9 @@ constexpr int EndLookMs = 20;
 // A descriptor that becomes readable once the child has ended, or the means to look at it.
 class ChildWatch {
 public:
-    explicit ChildWatch(pid_t pid) : pid_(pid) {
-#ifdef SYS_pidfd_open
-        fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#endif
-    }
-    ~ChildWatch() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    ChildWatch(const ChildWatch&) = delete;
-    ChildWatch& operator=(const ChildWatch&) = delete;
+    explicit ChildWatch(pid_t pid) : pid_(pid), fd_(OpenProcessDescriptor(pid)) {}
 
-    int Descriptor() const {
-        return fd_;
-    }
+    int Descriptor() const { return fd_.Get(); }
     // Whether the child has ended, without reaping it; a child that cannot be waited for counts
     // as ended, for the wait that follows to tell.
     bool Ended() const {
@@ -165,7 +154,7 @@ public:
 
 private:
     pid_t pid_;
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 } // namespace
@@ -325,7 +314,7 @@ bool Process::OthersRunning() {
                            [&](const ProcessStat& member) { return member.pid != pid_; });
     // Where the tree cannot be followed, the group stands for the job, once its leader has been
     // reaped (an unreaped one still counts as a member).
-    return pid_ <= 0 && group_ > 0 && (::kill(-group_, 0) == 0 || errno == EPERM);
+    return pid_ <= 0 && group_ > 0 && GroupRuns(group_);
 }
 
 bool Process::AwaitJobEnd(int watched) {

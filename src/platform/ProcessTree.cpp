@@ -3,6 +3,7 @@
 #include "platform/UniqueFd.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -112,6 +113,10 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
             children.push_back(static_cast<pid_t>(child));
     });
     return children;
+}
+
+bool GroupRuns(pid_t group) {
+    return ::kill(-group, 0) == 0 || errno == EPERM;
 }
 
 bool ChildrenListed() {

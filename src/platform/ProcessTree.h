@@ -41,6 +41,10 @@ bool IsForkCopy(const ProcessStat& stat);
 // or the system does not list children.
 std::vector<pid_t> ChildrenOf(pid_t pid);
 
+// Whether a process of the group exists (one that has ended but is unreaped counts), where no
+// process table tells: a group's id cannot pass to another group while it has a member.
+bool GroupRuns(pid_t group);
+
 // Whether the system lists the children of a process (/proc/<pid>/task/<tid>/children, a
 // kernel option that most systems have on).
 bool ChildrenListed();

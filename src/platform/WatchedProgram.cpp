@@ -1,28 +1,19 @@
 #include "platform/WatchedProgram.h"
 
 #include "platform/ChildReaper.h"
+#include "platform/ProcessDescriptor.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace {
-
-int OpenEndDescriptor(pid_t pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    return -1;
-#endif
-}
 
 // The spawn's settings, released on every way out.
 class SpawnSettings {
@@ -93,7 +84,7 @@ WatchedProgram::Start(const std::vector<std::string>& argv) {
     claim.Claim(pid);
     WatchedProgram program;
     program.pid_ = pid;
-    program.endDescriptor_ = OpenEndDescriptor(pid);
+    program.endDescriptor_ = OpenProcessDescriptor(pid);
     return {std::move(program), std::error_code()};
 }
 

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -79,6 +80,9 @@ std::error_code JobSignaller::signalGroupAtOnce() {
     signalledAtOnce_ = true;
     const std::error_code error =
         ::kill(-group_, signal_) == 0 ? std::error_code() : LastSystemError();
+    // The group's id is its leader's, which is unreaped while a root signal is given.
+    if (!error && rootSignal_ != 0)
+        ::kill(group_, std::exchange(rootSignal_, 0));
     ran_ = GroupRuns(group_);
     return error;
 }
@@ -167,6 +171,11 @@ std::error_code JobSignaller::signalNewcomers() {
             continue;
         }
         signalled = true;
+        if (rootSignal_ != 0 && member.pid == tree_.Root()) {
+            ProcessStat root = member;
+            root.startTime = record.startTime;
+            signalProcess(root, std::exchange(rootSignal_, 0));
+        }
         if (known != reached_.end())
             *known = record;
         else

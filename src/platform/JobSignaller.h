@@ -23,8 +23,12 @@
 // once, and stands for the job.
 class JobSignaller {
 public:
-    JobSignaller(JobTree tree, pid_t group, int signal) noexcept
-        : tree_(std::move(tree)), group_(group), signal_(signal) {}
+    // rootSignal (0 for none) goes to the job's root right after its own signal, before any of
+    // its descendants has had one: a root that traps the signal answers only once its command
+    // has ended on it, and by then it has had both, so that its answer (an exec of its clean-up)
+    // gets neither.
+    JobSignaller(JobTree tree, pid_t group, int signal, int rootSignal = 0) noexcept
+        : tree_(std::move(tree)), group_(group), signal_(signal), rootSignal_(rootSignal) {}
 
     // Signals the processes of the job that have not had the signal in the program that they
     // run now. An error when the job had processes and none of them could be signalled.
@@ -62,6 +66,7 @@ private:
     JobTree tree_;
     pid_t group_;
     int signal_;
+    int rootSignal_;
     std::vector<Reached> reached_;
     bool called_ = false;
     bool ran_ = true;

@@ -64,10 +64,11 @@ public:
 
     // Stops the job and gives the child up: every process of the job gets jobSignal once in each
     // program it runs, also one that comes into the job or starts another program during the
-    // grace (JobSignaller.h); then the child itself gets childSignal, when it has not been
-    // reaped yet. The output pipe stays open, and is read and dropped, until the job has ended;
-    // whatever of the job runs at the end of the grace is killed (ChildReaper.h). An error, with
-    // the child kept, when no process of the job could be signalled.
+    // grace (JobSignaller.h); the child itself, when it has not been reaped yet, gets
+    // childSignal right after its own jobSignal, before its descendants get theirs. The output pipe
+    // stays open, and is read and dropped, until the job has ended; whatever of the job runs at the
+    // end of the grace is killed (ChildReaper.h). An error, with the child kept, when no process of
+    // the job could be signalled.
     std::error_code StopJob(int jobSignal, int childSignal, std::chrono::milliseconds grace);
 
     // Makes the program the reaper of its descendants (ChildReaper.h); false where the system

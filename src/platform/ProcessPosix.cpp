@@ -330,14 +330,13 @@ bool Process::AwaitJobEnd(int watched) {
 std::error_code Process::StopJob(int jobSignal, int childSignal, std::chrono::milliseconds grace) {
     if (!job_)
         return SystemError(ESRCH);
-    JobSignaller signaller(std::move(*job_), group_, jobSignal);
+    // A child that has been reaped already gets no signal of its own: its id may name another.
+    JobSignaller signaller(std::move(*job_), group_, jobSignal, pid_ > 0 ? childSignal : 0);
     job_.reset();
     if (const std::error_code error = signaller.SignalNewcomers()) {
         job_.emplace(std::move(signaller).Tree());
         return error;
     }
-    if (childSignal != 0 && pid_ > 0)
-        ::kill(pid_, childSignal);
     closeFd(input_);
     ReapStoppedJob(std::exchange(pid_, -1), std::move(signaller), grace,
                    UniqueFd(std::exchange(output_, -1)));

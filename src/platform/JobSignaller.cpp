@@ -171,7 +171,7 @@ std::error_code JobSignaller::signalNewcomers() {
     if (byGroup_ || !source_->Look(members))
         return signalGroup();
     const bool firstCall = !called_;
-    if (firstCall && root_ > 0)
+    if (firstCall && root_ > 0 && interpreter_ == ProgramIdentity{})
         interpreter_ = source_->Program(root_);
     called_ = true;
     for (Known& known : known_)

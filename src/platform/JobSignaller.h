@@ -60,11 +60,12 @@ std::unique_ptr<ProcessSource> SystemProcesses(pid_t top);
 class JobSignaller {
 public:
     // interpreterSignal (0 for none) goes to the root and to every process that runs the root's
-    // program (its subshells, a pipeline's loop), right after its own signal.
+    // program, interpreter (its subshells, a pipeline's loop), right after its own signal; an
+    // empty interpreter is read from the root at the first call.
     JobSignaller(std::unique_ptr<ProcessSource> source, pid_t root, pid_t group, int signal,
-                 int interpreterSignal) noexcept
+                 int interpreterSignal, ProgramIdentity interpreter = {}) noexcept
         : source_(std::move(source)), root_(root), group_(group), signal_(signal),
-          interpreterSignal_(interpreterSignal) {}
+          interpreterSignal_(interpreterSignal), interpreter_(interpreter) {}
 
     // Signals the processes of the job that are due their signal now. An error when the job
     // had processes due and none of them could be signalled.

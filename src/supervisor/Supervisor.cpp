@@ -118,6 +118,9 @@ public:
         }
         command_ = pid;
         group_ = pid;
+        // The spawn has returned once the command runs its program: the interpreter of the job,
+        // known by it also after the command itself has ended.
+        interpreter_ = ProgramOf(pid);
         leaveTheJobsDescriptors();
         tell({Kind::Started, pid});
         while (!over_) {
@@ -216,8 +219,8 @@ private:
         killAt_ = Clock::now() + grace;
         if (heldOutput_)
             ::fcntl(heldOutput_.Get(), F_SETFL, ::fcntl(heldOutput_.Get(), F_GETFL) | O_NONBLOCK);
-        signaller_.emplace(SystemProcesses(::getpid()), command_, group_, signal,
-                           interpreterSignal);
+        signaller_.emplace(SystemProcesses(::getpid()), command_, group_, signal, interpreterSignal,
+                           interpreter_);
         if (command_ <= 0)
             signaller_->RootEnded();
         nextLook_ = Clock::now();
@@ -280,6 +283,7 @@ private:
     UniqueFd childSignals_;
     pid_t command_ = -1;
     pid_t group_ = -1;
+    ProgramIdentity interpreter_;
     std::optional<int> commandStatus_;
     bool told_ = false;
     bool over_ = false;

@@ -12,6 +12,7 @@
 #include "app/ReadyFiles.h"
 #include "appstrings/Appstrings.h"
 #include "engine/KXProfile.h"
+#include "engine/ProcessByFfmpeg.h"
 #include "platform/Paths.h"
 #include "platform/StringUtils.h"
 #include "settings/Parameters.h"
@@ -178,6 +179,8 @@ bool TBatchWorker::RunJob(int job, const TProfileRow& profile, int file, const T
     lastProgress_ = -1;
     passIndex_ = 1;
     TJobReport report;
+    jobSource_ = source.source;
+    jobCaption_ = profile.caption;
     const TTranscodeResult rc = transcoder_.Transcode(sourceFile, folder, profile.profileIndex,
                                                       results, batchFiles_, report);
     sink_.AddText(outputDecoder_.Flush());
@@ -271,5 +274,10 @@ bool TBatchWorker::ReportProgress(int percent) {
 }
 
 void TBatchWorker::ReportOutput(std::string text) {
+    // The runner says it in a chunk of its own; a -r -x batch that waits for what a script left
+    // running says why on stderr too.
+    if (IsCommandLineBatch() &&
+        text.find(TProcessByFfmpeg::OthersStillRunLine) != std::string::npos)
+        TellJobWaits(jobSource_, jobCaption_);
     sink_.AddText(outputDecoder_.Decode(text));
 }

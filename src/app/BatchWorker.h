@@ -142,6 +142,10 @@ private:
     int lastProgress_ = -1;
     // Worker only: the tool's output between two chunks.
     TOutputDecoder outputDecoder_;
+    // Worker only: the source and profile title of the job that runs, for the lines that a
+    // -r -x batch writes to stderr while it runs.
+    std::string jobSource_;
+    std::string jobCaption_;
     // Worker only: the files of the source list and how many of its rows they are (the list only
     // grows while a batch runs), and the results that the batch's jobs made. The GUI thread
     // empties them before the worker starts.

@@ -1,5 +1,6 @@
 #include "app/JobFailureLine.h"
 
+#include "engine/ProcessByFfmpeg.h"
 #include "platform/StderrLine.h"
 
 namespace {
@@ -56,4 +57,8 @@ std::string JobFailureLine(const std::string& source, const std::string& profile
 void TellJobFailure(const std::string& source, const std::string& profileTitle,
                     const TJobReport& report, bool cancelled) {
     WriteStderrLine(what(source, profileTitle), reason(report, cancelled));
+}
+
+void TellJobWaits(const std::string& source, const std::string& profileTitle) {
+    WriteStderrLine(what(source, profileTitle), TProcessByFfmpeg::OthersStillRunLine);
 }

@@ -13,3 +13,6 @@ std::string JobFailureLine(const std::string& source, const std::string& profile
 // Writes that line to stderr.
 void TellJobFailure(const std::string& source, const std::string& profileTitle,
                     const TJobReport& report, bool cancelled);
+// Tells stderr in the same form that the job's script has ended and the job waits for the
+// processes that it left running.
+void TellJobWaits(const std::string& source, const std::string& profileTitle);

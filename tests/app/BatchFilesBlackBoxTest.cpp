@@ -36,6 +36,11 @@ const std::string Profiles = R"(<?xml version="1.0" encoding="UTF-8"?>
     <ResultFileName>{OP}/{IN}.broken</ResultFileName>
   </Profile>
   <Profile>
+    <Title Lang="EN">Late</Title>
+    <Script><![CDATA[(sleep 1; printf late > "{OP}/{IN}.late") >/dev/null 2>&1 &]]></Script>
+    <ResultFileName>{OP}/{IN}.late</ResultFileName>
+  </Profile>
+  <Profile>
     <Title Lang="EN">Replace</Title>
     <Script><![CDATA[if [ "{IE}" = dat ]; then mv "{IP}/replacement.mkv" "{IP}/clip.mkv"; else "{TP}/ffmpeg/bin/ffmpeg" -hide_banner -nostdin -y -i "{I}" -c copy "{OP}/{IN}.mkv"; fi]]></Script>
     <ResultFileName>{OP}/{IN}.mkv</ResultFileName>
@@ -262,6 +267,16 @@ INSTANTIATE_TEST_SUITE_P(
                         {"Korvex: @/missing.mp4, profile \"Copy\": the source file does not "
                          "exist; the tool ended with exit code 1"},
                         {{"out/missing.copy", "-"}}},
+        // The job waits for what its script left running, and says why on stderr.
+        TBatchFilesCase{"AScriptThatLeavesAProcessRunning",
+                        {{"a.txt", "a"}, {"out/", ""}},
+                        {"Late"},
+                        "out",
+                        {"a.txt"},
+                        0,
+                        {"Korvex: @/a.txt, profile \"Late\": The script has ended; the job goes "
+                         "on until the processes it started have ended."},
+                        {{"out/a.late", "late"}}},
         TBatchFilesCase{"AFailingTool",
                         {{"a.txt", "a"}, {"out/", ""}},
                         {"Broken", "Copy"},

@@ -107,7 +107,10 @@ bool RunDesktopTool(const std::string& tool, const std::vector<std::string>& arg
 }
 
 bool OpenWithDesktop(const QString& path, const std::string& request) {
-    const QUrl url = QUrl::fromLocalFile(path);
+    return OpenUrlWithDesktop(QUrl::fromLocalFile(path), request);
+}
+
+bool OpenUrlWithDesktop(const QUrl& url, const std::string& request) {
     if (FindProgram("xdg-open").empty()) {
         if (QDesktopServices::openUrl(url)) {
             return true;
@@ -115,6 +118,6 @@ bool OpenWithDesktop(const QString& path, const std::string& request) {
         TellDesktopFailure(request, "no program handles it: xdg-open is not on PATH");
         return false;
     }
-    // The file URL, as Qt's own way hands it over: any name goes through it as it is.
+    // The encoded URL, as Qt's own way hands it over: any file name goes through it as it is.
     return RunDesktopTool("xdg-open", {S(QString::fromLatin1(url.toEncoded()))}, request);
 }

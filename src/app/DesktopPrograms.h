@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ bool RunDesktopTool(const std::string& tool, const std::vector<std::string>& arg
 // that it finds) when xdg-open is not on PATH. False when nothing could be started, which has
 // been told then.
 bool OpenWithDesktop(const QString& path, const std::string& request);
+
+// The same for a web address or any other URL.
+bool OpenUrlWithDesktop(const QUrl& url, const std::string& request);
 
 // The line "Korvex: <request>: <reason>", told as above.
 void TellDesktopFailure(const std::string& request, const std::string& reason);

@@ -1,11 +1,11 @@
 #include "app/KorvexUnit4.h"
 
+#include "app/DesktopPrograms.h"
 #include "app/FormDesign.h"
 #include "app/ProductInfo.h"
 #include "ui/VclClass.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QUrl>
@@ -14,9 +14,10 @@ TForm4* Form4 = nullptr;
 
 namespace {
 
-// The browser decides how to show the page; a page it cannot open leaves no trace.
+// The browser decides how to show the page. It is opened as the results are, so that the
+// opener's own talk stays off our stderr and a page that no program opens is told in the log.
 void OpenWebAddress(const char* address) {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(address)));
+    OpenUrlWithDesktop(QUrl(QString::fromLatin1(address)), std::string("open ") + address);
 }
 
 void SetUnderline(QObject* sender, bool underline) {

@@ -18,6 +18,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+namespace {
+
+// What draws a bar's text: the label that the window puts on it, in the label's own font (the
+// style sheet gives it one that is not the window's), else the bar itself.
+const QWidget* BarTextWidget(const QProgressBar* bar) {
+    const QWidget* label = bar->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    return label != nullptr ? label : bar;
+}
+
+} // namespace
+
 void TForm1::UpdateProcessCaption() {
     SavedProcessCaption = StringReplaceAll(Appstrings.Strings(TAppText::ProcessCaption), "%d",
                                            std::to_string(CheckedProfileCount));
@@ -25,8 +36,9 @@ void TForm1::UpdateProcessCaption() {
 
 QString TForm1::FitTextToBar(QProgressBar* bar, const QString& text, bool cutAfterHead,
                              int headLength, int tailLength) {
-    const int limit = bar->contentsRect().width() * 5 / 6;
-    const QFontMetrics metrics = fontMetrics();
+    const QWidget* drawer = BarTextWidget(bar);
+    const int limit = drawer->contentsRect().width() * 5 / 6;
+    const QFontMetrics metrics = drawer->fontMetrics();
     return FitTextToWidth(
         text, cutAfterHead, headLength, tailLength, limit,
         [&metrics](const QString& shown) { return metrics.horizontalAdvance(shown); });

@@ -27,7 +27,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -35,7 +34,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 #include <chrono>
 #include <condition_variable>
@@ -77,14 +75,6 @@ void Render(QWidget* window, const QString& name) {
 void SetDataValue(int32_t id, const Variant& value) {
     DataParameters->SetValue(id, value);
 }
-
-class TUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 // Sends the program SIGTERM as soon as a child of its own runs, as a logout would while the
 // window waits for the information tool; the child's group is kept for the test. A wait that
@@ -181,7 +171,6 @@ private slots:
         qputenv("KORVEX_RECORD_FILE", QByteArray(Record().c_str()));
         clip_ = testsupport::MakeClip(work_.path() / "my clip \"$x\" `id`.mp4").string();
         second_ = testsupport::MakeClip(work_.path() / "b-second.mp4").string();
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened_, "open");
     }
 
     void init() {
@@ -555,7 +544,8 @@ private slots:
         Form1 = nullptr;
     }
 
-    void theAboutBoxLinksOpenTheirPagesAndUnderlineOnHover() {
+    // The pages they open: AboutLinksTest.
+    void theAboutBoxLinksUnderlineOnHover() {
         TForm4 box;
         QEvent enter(QEvent::Enter);
         QEvent leave(QEvent::Leave);
@@ -567,16 +557,7 @@ private slots:
         box.WebLabelMouseEnter(box.Image1);
         box.WebLabelMouseEnter(nullptr);
         QVERIFY(!box.Image1->font().underline());
-
-        opened_.urls.clear();
-        for (QLabel* link : {box.WebLabel1, box.WebLabelForum, box.WebLabelDonations})
-            QTest::mouseClick(link, Qt::LeftButton);
-        QCOMPARE(opened_.urls, (QList<QUrl>{QUrl(QString::fromLatin1(ProductInfo::WebSiteUrl)),
-                                            QUrl(QString::fromLatin1(ProductInfo::ForumUrl)),
-                                            QUrl(QString::fromLatin1(ProductInfo::DonationsUrl))}));
     }
-
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
 
 private:
     fs::path Record() const { return work_.path() / "player.calls"; }
@@ -584,7 +565,6 @@ private:
     testsupport::TempDir work_;
     std::string clip_;
     std::string second_;
-    TUrlRecorder opened_;
 };
 
 KORVEX_QTEST_MAIN(FileCommandsTest)

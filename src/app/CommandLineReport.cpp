@@ -55,7 +55,10 @@ void TellCommandLineOutcome(const TCommandLineOutcome& outcome) {
 
 void TellCommandLineOutcome(const TGroupedListView& profiles, int sourceCount, bool startsBatch) {
     TCommandLineOutcome outcome;
-    if (const std::optional<std::string>& selection = CommandLineSelection()) {
+    // An empty -p is the empty selection that the settings start with: nothing is ticked, and
+    // nothing is wrong with it.
+    const std::optional<std::string>& selection = CommandLineSelection();
+    if (selection && !selection->empty()) {
         outcome.selection = *selection;
         outcome.selectionFault = S(StateTextFault(Q(*selection)));
         outcome.unmatchedTitles = UnmatchedSelection(profiles, Q(*selection));

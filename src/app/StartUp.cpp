@@ -17,6 +17,8 @@
 #include "settings/TAppParameters.h"
 #include "ui/StyleManager.h"
 
+#include <algorithm>
+
 namespace {
 
 void CreateWindows() {
@@ -51,10 +53,24 @@ bool TakeCommandLine(const std::vector<std::string>& arguments) {
     return false;
 }
 
+// A termination signal during the start ends the program before the next step: the loop that
+// would take it has not run yet. Nothing has been saved by then. A batch that the command line
+// was to run and end counts as cancelled.
+bool SignalledDuringStart(const std::vector<std::string>& arguments) {
+    if (!TerminationSignalled()) {
+        return false;
+    }
+    if (CommandGiven(*MainParameters, arguments, RunAtStartID) &&
+        CommandGiven(*MainParameters, arguments, ExitAfterID)) {
+        FailExitCode();
+    }
+    return true;
+}
+
 bool StartUp(const std::vector<std::string>& arguments) {
     DeclareMainParameters();
     MainParameters->Load();
-    if (!TakeCommandLine(arguments)) {
+    if (!TakeCommandLine(arguments) || SignalledDuringStart(arguments)) {
         return false;
     }
     DeclareDataParameters();
@@ -63,8 +79,36 @@ bool StartUp(const std::vector<std::string>& arguments) {
     ChooseLanguage();
     LoadQtTranslation(LanguageCode);
     TStyleManager::TrySetStyle(QStringLiteral("Aqua Light Slate"));
+    if (SignalledDuringStart(arguments)) {
+        return false;
+    }
     CreateWindows();
     return true;
+}
+
+// A command as the whole line gives it: the parsing may have stopped before it, or never begun
+// when the settings could not be read. Without the parameter set only the option itself shows.
+bool StartCommand(const std::vector<std::string>& arguments, int32_t id, const char* option) {
+    if (MainParameters == nullptr) {
+        return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+    }
+    return CommandGiven(*MainParameters, arguments, id);
+}
+
+bool HiddenStart(const std::vector<std::string>& arguments) {
+    return StartCommand(arguments, HiddenmodeID, "-s");
+}
+
+// An error that ends the start: told on stderr, then shown in its box unless hidden mode is on,
+// where no one would close it. An unattended run that ends so has failed.
+void TellStartUpError(const std::string& message, const std::vector<std::string>& arguments) {
+    TellErrorLine(message, "the program ends");
+    if (HiddenStart(arguments) || StartCommand(arguments, ExitAfterID, "-x")) {
+        FailExitCode();
+    }
+    if (!HiddenStart(arguments)) {
+        ShowException(message);
+    }
 }
 
 // The main window first: it stops a running batch, whose worker still writes to the log window.
@@ -86,6 +130,10 @@ int RunProgram(QApplication& application, const std::vector<std::string>& argume
     try {
         // The loop shows the main window as it starts, unless the program is to end at once.
         if (StartUp(arguments)) {
+            // A signal during the last step: the window ends as it does on one, before any batch.
+            if (SignalledDuringStart(arguments)) {
+                TerminateOnSignal();
+            }
             if (!TerminationRequested()) {
                 Form1->show();
             }
@@ -94,13 +142,13 @@ int RunProgram(QApplication& application, const std::vector<std::string>& argume
     } catch (const ECommandLineValueError& error) {
         // Already told on stderr. Hidden mode is for unattended runs, where a box would wait for
         // nobody; its -s may stand after the bad value, where the parsing never came.
-        if (!CommandGiven(*MainParameters, arguments, HiddenmodeID)) {
+        if (!HiddenStart(arguments)) {
             ShowException(error.what());
         }
     } catch (const std::exception& error) {
-        ShowException(error.what());
+        TellStartUpError(error.what(), arguments);
     } catch (...) {
-        ShowException("");
+        TellStartUpError("", arguments);
     }
     // The windows go before the parameter sets: a batch that is stopped on the way still reads
     // its settings.

@@ -6,7 +6,8 @@
 
 class TTranscoder;
 
-// The profile files of a folder: regular files named *.xml (any letter case) whose names do not
+// The profile files of a folder: entries other than folders (a link counts as what it points
+// to, one that points to nothing is left out) named *.xml (any letter case) whose names do not
 // begin with a dot, as full paths sorted by name without regard to the case of any letter.
 std::vector<std::string> FindProfileFiles(const std::string& folder);
 

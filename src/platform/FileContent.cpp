@@ -55,10 +55,15 @@ FileError writeAll(int fd, std::string_view bytes, const std::string& path) {
     return {};
 }
 
+// The open does not wait: a FIFO that no one reads fails at once (ENXIO) instead of holding the
+// program until a reader comes. What opens is then written as before, waiting where it must.
 FileError writeDevice(const std::string& path, std::string_view bytes) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0)
         return failure("cannot open", path);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return failure("cannot write", path);
     return writeAll(fd.get(), bytes, path);
 }
 
@@ -155,6 +160,29 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return ::unlink(from.c_str());
 }
 
+// The null device stands in for a settings file where no folder is known: it reads as empty.
+bool isNullDevice(const struct stat& st) {
+    struct stat null {};
+    return S_ISCHR(st.st_mode) && ::stat(NullDevice, &null) == 0 && S_ISCHR(null.st_mode) &&
+           st.st_rdev == null.st_rdev;
+}
+
+class NotRegularFileCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "file kind"; }
+    std::string message(int) const override { return "Not a regular file"; }
+};
+
+// Why a file of this kind is not read: a folder says so in the system's words, as a read of
+// it would.
+FileError notRegularFile(const struct stat& st, const std::string& path) {
+    static const NotRegularFileCategory category;
+    FileError error;
+    error.Code = S_ISDIR(st.st_mode) ? SystemError(EISDIR) : std::error_code(1, category);
+    error.Step = "cannot read " + path;
+    return error;
+}
+
 } // namespace
 
 std::pair<std::optional<std::string>, FileError> MoveFileAside(const std::string& path,
@@ -174,17 +202,29 @@ std::pair<std::optional<std::string>, FileError> MoveFileAside(const std::string
 }
 
 std::pair<std::optional<std::string>, FileError> ReadFileContent(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK the open of a FIFO waits for a writer that may never come; O_NOCTTY
+    // keeps a terminal named there from becoming the program's own.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {};
         return {std::nullopt, failure("cannot open", path)};
     }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return {std::nullopt, failure("cannot read", path)};
+    if (!S_ISREG(st.st_mode) && !isNullDevice(st)) {
+        // Nothing is read from it: a FIFO or a device may never end, and a folder has no text.
+        return {std::nullopt, notRegularFile(st, path)};
+    }
+    // A regular file reads as it always did; only the open had to be kept from waiting.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return {std::nullopt, failure("cannot read", path)};
     std::string content;
     // Room for the whole of a regular file at once: growing a large text step by step copies
     // it again at every step.
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (st.st_size > 0)
         content.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {

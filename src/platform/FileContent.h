@@ -17,8 +17,10 @@ struct FileError {
     std::string Text() const { return Step + ": " + Code.message(); }
 };
 
-// The whole content of a file; none when no file exists at the path. None with an error when
-// the path exists but cannot be read (a folder, no rights).
+// The whole content of a regular file (or of the null device, which reads as empty); none when
+// no file exists at the path. None with an error when the path exists but cannot be read (no
+// rights), or is no regular file (a folder: EISDIR; a FIFO, a socket or another device: "Not a
+// regular file"): nothing is read from those, and the open never waits for a FIFO's writer.
 std::pair<std::optional<std::string>, FileError> ReadFileContent(const std::string& path);
 
 // Who may read a file that a write creates: its writer only, or every user (0644 as the umask
@@ -30,7 +32,8 @@ enum class NewFileAccess { Private, ReadableByAll };
 // stays a link; a device (such as the null device) is written directly. An existing file must
 // be writable where it stands (a read-only file, or one of another user, is a failure) and
 // keeps its owner, group and mode; where a new file beside it cannot take them, the file is
-// rewritten in place. A new file gets the access asked for.
+// rewritten in place. A new file gets the access asked for. The open of a device does not wait:
+// a FIFO without a reader is a failure.
 FileError WriteFileContent(const std::string& path, std::string_view bytes,
                            NewFileAccess access = NewFileAccess::Private);
 

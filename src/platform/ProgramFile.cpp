@@ -17,13 +17,14 @@ std::vector<std::string> ProgramArguments() {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<std::string> arguments;
+    // Every argument ends with a NUL, an empty one too.
     size_t start = 0;
     bool first = true;
     while (start < all.size()) {
         size_t end = all.find('\0', start);
         if (end == std::string::npos)
             end = all.size();
-        if (!first && end > start)
+        if (!first)
             arguments.emplace_back(all, start, end - start);
         first = false;
         start = end + 1;

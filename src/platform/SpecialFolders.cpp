@@ -1,11 +1,11 @@
 #include "platform/SpecialFolders.h"
 
+#include "platform/FileContent.h"
 #include "platform/Paths.h"
 #include "platform/StringUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -54,10 +54,11 @@ std::optional<std::string> userDir(const std::string& key, const std::string& ho
     const auto config = configHome();
     if (!config)
         return std::nullopt;
-    std::ifstream in(*config + "/user-dirs.dirs");
-    std::string line;
+    // Read as the settings files are, so that a FIFO there cannot hold up the start; a file that
+    // cannot be read names no folder, as a missing one names none.
+    const std::optional<std::string> content = ReadFileContent(*config + "/user-dirs.dirs").first;
     std::optional<std::string> found;
-    while (std::getline(in, line)) {
+    for (std::string line : SplitLines(content.value_or(std::string()))) {
         line = Trim(line);
         if (line.rfind(key + "=", 0) != 0)
             continue;

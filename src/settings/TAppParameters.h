@@ -57,7 +57,8 @@ public:
     static std::unique_ptr<MemIniFile> OpenIniFile(const std::string& path);
 
     // Applies the program's own arguments; returns an error text, empty when all were taken.
-    // A value that does not convert to its parameter's type raises ECommandLineValueError.
+    // A value that does not convert to its parameter's type raises ECommandLineValueError. An
+    // empty argument after an option is its value; any other empty argument is passed over.
     std::string ParseCommandLine();
     std::string ParseCommandLine(const std::vector<std::string>& arguments);
     // Whether the arguments, read as ParseCommandLine reads them, give the command with this

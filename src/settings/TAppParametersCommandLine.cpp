@@ -62,6 +62,8 @@ std::string TAppParameters::ParseCommandLine(const std::vector<std::string>& arg
     InputFiles.clear();
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        // An empty value was taken with its option below; any other empty argument names no
+        // file, and is passed over as a line split from one text never yields it.
         if (argument.empty())
             continue;
         if (argument[0] != '-') {

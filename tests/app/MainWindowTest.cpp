@@ -1,6 +1,7 @@
 // The main window and the start-up in this process, on the offscreen platform: the test binary
 // sits in a folder of its own laid out like the bundle, with profiles whose scripts print the
 // tool's progress lines themselves.
+#include "CapturedStderr.h"
 #include "KorvexTestMain.h"
 #include "ProcessWatch.h"
 #include "StartUpState.h"
@@ -184,6 +185,48 @@ private slots:
                 answer.Asked.first().Text,
                 QStringLiteral("Could not convert variant of type (String) into type (Boolean)"));
         QVERIFY(!windowExisted);
+        QCOMPARE(Form1, nullptr);
+    }
+
+    // A settings file that cannot be read ends the start after its box; it is named on stderr
+    // first, and in hidden mode that line is all, since no one would close the box.
+    void aSettingsFileThatCannotBeReadEndsTheStart_data() {
+        QTest::addColumn<QString>("arguments"); // separated by blanks
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("plain") << QStringLiteral("-l en") << 1 << 0;
+        QTest::newRow("-x") << QStringLiteral("-l en -x") << 1 << 1;
+        QTest::newRow("-s") << QStringLiteral("-l en -s") << 0 << 1;
+        // The settings are read before the command line: its -s counts wherever it stands.
+        QTest::newRow("-s past a bad option") << QStringLiteral("-l en --bad -s") << 0 << 1;
+    }
+
+    void aSettingsFileThatCannotBeReadEndsTheStart() {
+        QFETCH(QString, arguments);
+        QFETCH(int, boxes);
+        QFETCH(int, exitCode);
+        std::vector<std::string> args;
+        for (const QString& argument : arguments.split(QLatin1Char(' ')))
+            args.push_back(S(argument));
+        const fs::path settings = fs::path(getenv("XDG_CONFIG_HOME")) / "Ostrel Software" /
+                                  "Transcoder" / (S(QCoreApplication::applicationName()) + ".ini");
+        fs::remove_all(settings);
+        fs::create_directories(settings);
+        TNextAnswer answer(QMessageBox::Ok);
+        int code = -1;
+        std::string told;
+        {
+            testsupport::CapturedStderr captured;
+            code = RunProgram(*qApp, args);
+            told = captured.Text();
+        }
+        fs::remove_all(settings);
+        QCOMPARE(code, exitCode);
+        QCOMPARE(answer.Asked.size(), boxes);
+        const std::string reason = "cannot read " + settings.string() + ": Is a directory";
+        if (boxes > 0)
+            QCOMPARE(answer.Asked.first().Text, Q(reason));
+        QCOMPARE(told, "Korvex: " + reason + "; the program ends\n");
         QCOMPARE(Form1, nullptr);
     }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -463,6 +464,10 @@ TEST_F(ProfileFilesTest, FilesThatAddNoProfileAreNamedWithTheReason) {
     };
     for (const Case& c : cases)
         dir.write(std::string("Profiles/") + c.name, c.bytes);
+    // A FIFO is read as no file (nothing waits for its writer) and told; a folder is no file.
+    const std::string fifo = dir.str() + "/Profiles/k-fifo.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directories(dir.path() / "Profiles/l-folder.xml");
     std::vector<std::pair<std::string, std::string>> told;
     LoadProfileFiles(transcoder, dir.str() + "/Profiles",
                      [&told](const std::string& path, const std::string& reason) {
@@ -472,6 +477,7 @@ TEST_F(ProfileFilesTest, FilesThatAddNoProfileAreNamedWithTheReason) {
     for (const Case& c : cases)
         if (*c.reason)
             expected.emplace_back(dir.str() + "/Profiles/" + c.name, c.reason);
+    expected.emplace_back(fifo, "cannot read " + fifo + ": Not a regular file");
     EXPECT_EQ(told, expected);
     ASSERT_EQ(profiles(), 2);
     EXPECT_EQ(title(0), "Good");

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using testsupport::ScopedEnv;
@@ -34,6 +40,25 @@ TEST(SpecialFoldersTest, FallbacksWithoutVariablesOrUserDirs) {
     EXPECT_EQ(SpecialFolderPath(CSIDL_PERSONAL), dir.str() + "/Documents");
     EXPECT_EQ(SpecialFolderPath(CSIDL_MYVIDEO), dir.str() + "/Videos");
     EXPECT_EQ(SpecialFolderPath(CSIDL_COMMON_APPDATA), "/etc/xdg");
+}
+
+// A user-dirs.dirs that is a FIFO names no folder, and its open does not wait for a writer: a
+// wait fails the test at its deadline, and a writer then lets it go.
+TEST(SpecialFoldersTest, AUserDirsFifoGivesTheFallbacks) {
+    testsupport::TempDir dir;
+    ScopedEnv home("HOME", dir.str());
+    ScopedEnv config("XDG_CONFIG_HOME", dir.str() + "/cfg");
+    std::filesystem::create_directories(dir.path() / "cfg");
+    const std::string fifo = dir.str() + "/cfg/user-dirs.dirs";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    auto videos = std::async(std::launch::async, [] { return SpecialFolderPath(CSIDL_MYVIDEO); });
+    if (videos.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        videos.wait();
+        ::close(writer);
+        FAIL() << "the folder lookup waited for a writer of user-dirs.dirs";
+    }
+    EXPECT_EQ(videos.get(), dir.str() + "/Videos");
 }
 
 TEST(SpecialFoldersTest, RelativeVariablesAreIgnoredAndNoHomeFails) {

@@ -35,6 +35,64 @@ TEST_F(CommandLineTest, OptionsTakeTheNextArgumentAndFilesAreKeptInOrder) {
     EXPECT_EQ(value(ForceLanguageID), Variant("en"));
 }
 
+// The arguments come split, and an empty one is the empty value of the option before it: it
+// never makes the next option a value. Standing where no option takes it, it names no file.
+TEST_F(CommandLineTest, AnEmptyArgumentIsTheValueOfTheOptionBeforeIt) {
+    struct Case {
+        const char* name;
+        Args args;
+        std::string outputFolder;
+        bool useOutputFolder;
+        std::string language;
+        std::string selection;
+        Args files;
+        bool exits = false;
+    };
+    const Case cases[] = {
+        {"EmptyFolderThenAnOption",
+         {"-o", "", "-uo", "1", "-p", "{}", "clip.mp4"},
+         "",
+         true,
+         "saved",
+         "{}",
+         {"clip.mp4"}},
+        {"EmptyFolderThenACommand", {"-o", "", "-x"}, "", true, "saved", "saved", {}, true},
+        {"EmptyLanguage", {"-l", "", "-uo", "0", "a"}, "saved", false, "", "saved", {"a"}},
+        {"EmptySelection", {"-p", "", "a"}, "saved", true, "saved", "", {"a"}},
+        {"EmptyLastValue", {"a", "-o", ""}, "", true, "saved", "saved", {"a"}},
+        {"TrailingEmptyArgument", {"a", ""}, "saved", true, "saved", "saved", {"a"}},
+        {"EmptyArgumentsAlone",
+         {"", "-o", "/out", "", "", "-x", ""},
+         "/out",
+         true,
+         "saved",
+         "saved",
+         {},
+         true},
+    };
+    for (const Case& c : cases) {
+        DeclareMainParameters();
+        for (const int32_t id : {OutputFolderID, ForceLanguageID, TransTypeID})
+            main().SetValue(id, std::string("saved"));
+        EXPECT_EQ(main().ParseCommandLine(c.args), "") << c.name;
+        EXPECT_EQ(value(OutputFolderID), Variant(c.outputFolder)) << c.name;
+        EXPECT_EQ(value(UseOutputFolderID), Variant(c.useOutputFolder)) << c.name;
+        EXPECT_EQ(value(ForceLanguageID), Variant(c.language)) << c.name;
+        EXPECT_EQ(value(TransTypeID), Variant(c.selection)) << c.name;
+        EXPECT_EQ(main().InputFiles, c.files) << c.name;
+        EXPECT_EQ(value(ExitAfterID), c.exits ? Variant(int32_t{1}) : Variant(int8_t{0})) << c.name;
+        // The commands are read the same way over the whole line.
+        EXPECT_EQ(main().CommandOn(c.args, ExitAfterID), c.exits) << c.name;
+    }
+    // An empty value of a type that has none is a bad value, as any other text that does not
+    // convert.
+    for (const char* option : {"-uo", "-v"}) {
+        DeclareMainParameters();
+        EXPECT_THROW(main().ParseCommandLine({option, "", "-x"}), ECommandLineValueError) << option;
+        EXPECT_EQ(value(ExitAfterID), Variant(int8_t{0})) << option;
+    }
+}
+
 TEST_F(CommandLineTest, EachOccurrenceTogglesACommand) {
     const std::pair<Args, int32_t> cases[] = {
         {{"-h"}, 1},

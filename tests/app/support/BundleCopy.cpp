@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -134,6 +135,24 @@ BundleCopy::Result BundleCopy::RunWithBytes(const std::vector<std::string>& args
     }
     const fs::path file = root_.write("arguments.sh", script + "\n");
     return Finish(*StartProgram("/bin/sh", {file.string()}, {}, false), timeoutMs);
+}
+
+BundleCopy::Result BundleCopy::RunAsUser(uid_t uid, gid_t gid, const std::vector<std::string>& args,
+                                         int timeoutMs) const {
+    const auto give = [uid, gid](const fs::path& path) {
+        if (::lchown(path.c_str(), uid, gid) != 0) {
+            throw std::runtime_error("cannot give " + path.string() + " to another user");
+        }
+    };
+    give(root_.path());
+    for (const auto& entry : fs::recursive_directory_iterator(root_.path())) {
+        give(entry.path());
+    }
+    std::vector<std::string> all = {"--reuid=" + std::to_string(uid),
+                                    "--regid=" + std::to_string(gid), "--clear-groups", "--",
+                                    Executable().string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return Finish(*StartProgram("setpriv", all, {}, false), timeoutMs);
 }
 
 fs::path MakeClip(const fs::path& file, double seconds) {

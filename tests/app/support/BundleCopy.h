@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 class QProcess;
@@ -38,6 +39,11 @@ public:
     // text arguments cannot carry a name that is not UTF-8, so /bin/sh runs a script that
     // holds them.
     Result RunWithBytes(const std::vector<std::string>& args, int timeoutMs = 120000) const;
+    // Runs the copied Korvex as Run does, as another user (through setpriv, which only root may
+    // use so): the copy, its home and its folders become that user's first. Not finished, with
+    // the reason in output, when setpriv cannot be started.
+    Result RunAsUser(uid_t uid, gid_t gid, const std::vector<std::string>& args,
+                     int timeoutMs = 120000) const;
 
     const std::filesystem::path& Dir() const { return dir_; }
     const std::filesystem::path& Home() const { return home_; }

@@ -4,8 +4,7 @@
 
 namespace {
 
-// The shell's own codes for a command that it could not start, which the tool's own failures
-// do not use.
+// The shell's own codes for a command that it could not start.
 std::string exitReason(const TJobReport& report) {
     const std::string code = "the tool ended with exit code " + std::to_string(report.exitCode);
     switch (report.exitCode) {

@@ -471,45 +471,70 @@ TEST_F(TranscoderTest, AJobWithoutAFileToReadOrAFolderToWriteIsRefused) {
     EXPECT_TRUE(tempEntries().empty());
 }
 
-// Whether a folder can be written is what the job's own user may do there: root may write
-// into a folder without write permission, anyone else may not, so the refusal is tried by a
-// user without root's rights.
-TEST_F(TranscoderTest, AnOutputFolderThatTheUserCannotWriteIsRefused) {
+// Whether a source can be read and a folder written is what the job's own user may do there:
+// root may write into a folder without write permission and look into one without search
+// permission, anyone else may not, so the refusals are tried by a user without root's rights.
+TEST_F(TranscoderTest, WhatTheUserCannotReachOrWriteIsRefused) {
     const std::string readOnly = out.str() + "/read-only";
     fs::create_directory(readOnly);
+    const std::string locked = out.write("locked/clip.mp4", "clip").string();
     fs::permissions(out.path(), fs::perms(0755));
     fs::permissions(media.path(), fs::perms(0755));
     fs::permissions(input, fs::perms(0644));
     const std::string marker = out.str() + "/ran";
     const int index = addProfile("touch '" + marker + "'\n");
-    const auto refusal = [&] {
-        TJobReport report;
-        const int result =
-            transcoder.Transcode(input, readOnly, index, results, TBatchFiles(), report);
-        const bool right = result == -1 && report.failure == TJobFailure::OutputFolderNotWritable &&
-                           report.other == readOnly && report.error == "Permission denied";
-        if (!right)
-            std::fprintf(stderr, "result %d, failure %d, %s: %s\n", result,
-                         static_cast<int>(report.failure), report.other.c_str(),
-                         report.error.c_str());
-        return right ? 0 : 1;
+    struct Case {
+        std::string source;
+        std::string folder;
+        TJobFailure failure;
+        std::string other;
+    };
+    const Case cases[] = {
+        {input, readOnly, TJobFailure::OutputFolderNotWritable, readOnly},
+        {locked, out.str(), TJobFailure::SourceUnreachable, ""},
+    };
+    const auto refusals = [&] {
+        int wrong = 0;
+        for (const Case& c : cases) {
+            TJobReport report;
+            const int result =
+                transcoder.Transcode(c.source, c.folder, index, results, TBatchFiles(), report);
+            if (result != -1 || report.failure != c.failure || report.other != c.other ||
+                report.error != "Permission denied") {
+                std::fprintf(stderr, "%s into %s: result %d, failure %d, %s: %s\n",
+                             c.source.c_str(), c.folder.c_str(), result,
+                             static_cast<int>(report.failure), report.other.c_str(),
+                             report.error.c_str());
+                ++wrong;
+            }
+        }
+        return wrong;
     };
     const auto other = testsupport::FindOtherUser();
     if (other) {
         ASSERT_EQ(::chown(readOnly.c_str(), other->uid, other->gid), 0);
-        ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
-        const int failures = testsupport::RunAsUser(*other, refusal);
+    }
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod((out.path() / "locked").c_str(), 0), 0);
+    if (other) {
+        const int failures = testsupport::RunAsUser(*other, refusals);
         if (failures == testsupport::SwitchFailed)
             GTEST_SKIP() << "this process cannot become another user";
         EXPECT_EQ(failures, 0);
-        // Root itself can write there, and so its job runs.
-        EXPECT_EQ(run(index), 0);
-        EXPECT_TRUE(fs::exists(marker));
+        // Root itself can do both, and so its jobs run.
+        for (const Case& c : cases) {
+            TJobReport report;
+            EXPECT_EQ(
+                transcoder.Transcode(c.source, c.folder, index, results, TBatchFiles(), report), 0)
+                << c.source;
+            EXPECT_TRUE(fs::exists(marker));
+            fs::remove(marker);
+        }
     } else {
-        ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
-        EXPECT_EQ(refusal(), 0);
+        EXPECT_EQ(refusals(), 0);
         EXPECT_FALSE(fs::exists(marker));
     }
+    ASSERT_EQ(::chmod((out.path() / "locked").c_str(), 0700), 0);
     EXPECT_TRUE(fs::is_empty(readOnly));
     EXPECT_TRUE(tempEntries().empty());
 }

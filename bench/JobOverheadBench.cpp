@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -17,7 +18,29 @@ extern char** environ;
 
 namespace {
 
-const char* const Script = "#!/bin/sh\n: \"/media/clip.mp4\" \"/out\"\n";
+// The job's source and output folder: a job whose source or folder is not there is refused
+// before its script runs, and would time no run.
+class JobFiles {
+public:
+    JobFiles() {
+        std::string pattern = "/tmp/korvex-bench-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            folder_ = pattern;
+        std::ofstream(Source()) << "clip";
+    }
+    ~JobFiles() {
+        ::unlink(Source().c_str());
+        ::rmdir(folder_.c_str());
+    }
+    JobFiles(const JobFiles&) = delete;
+    JobFiles& operator=(const JobFiles&) = delete;
+
+    const std::string& Folder() const { return folder_; }
+    std::string Source() const { return folder_ + "/clip.mp4"; }
+
+private:
+    std::string folder_;
+};
 
 void BM_JobThroughTheRunner(benchmark::State& state) {
     if (Appstrings.Count() == 0)
@@ -29,20 +52,24 @@ void BM_JobThroughTheRunner(benchmark::State& state) {
     profile->ResultFileNames = {"{OP}/{IN}.out"};
     transcoder.Profiles->Add(profile);
     std::vector<std::string> results;
+    const JobFiles files;
     for (auto _ : state)
-        if (transcoder.Transcode("/media/clip.mp4", "/out", 0, results) != trDone)
+        if (transcoder.Transcode(files.Source(), files.Folder(), 0, results) != trDone)
             state.SkipWithError("job failed");
 }
 BENCHMARK(BM_JobThroughTheRunner)->UseRealTime()->MinTime(2.0);
 
-std::string writeScript() {
+// The script of the trivial profile, for the job's files.
+std::string writeScript(const JobFiles& files) {
     const std::string path = "/tmp/korvex-bench-script-" + std::to_string(::getpid()) + ".sh";
-    std::ofstream(path) << Script;
+    std::ofstream(path) << "#!/bin/sh\n: \"" << files.Source() << "\" \"" << files.Folder()
+                        << "\"\n";
     return path;
 }
 
 void BM_SameScriptAsAJob(benchmark::State& state) {
-    const std::string path = writeScript();
+    const JobFiles files;
+    const std::string path = writeScript(files);
     char buffer[256];
     for (auto _ : state) {
         auto [child, error] = Process::Start({"/bin/sh", path});
@@ -58,7 +85,8 @@ BENCHMARK(BM_SameScriptAsAJob)->UseRealTime()->MinTime(2.0);
 
 // The shell started as a job's command is, with its output through a pipe read to the end.
 void BM_SameScriptWithShellDirectly(benchmark::State& state) {
-    const std::string path = writeScript();
+    const JobFiles files;
+    const std::string path = writeScript(files);
     char buffer[256];
     for (auto _ : state) {
         int fds[2];

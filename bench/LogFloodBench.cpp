@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     auto* form = new TForm1;
     Form1 = form;
     Form2 = new TForm2(form);
-    TDropFiles drop{{QStringLiteral("/dev/null")}};
+    // A job needs a regular file for its source; the script reads its own.
+    TDropFiles drop{{Q(flood)}};
     SendMessage(form, PackDropFiles(&drop));
     form->ListViewPresets->SetItemChecked(0, true);
     form->Edit1->setText(Q(TempFolder()));

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,55 @@ private:
     std::string path_;
 };
 
+// A source that is no regular file is refused before anything is made for it: the tool would
+// fail on it, or read what is no file to convert, and a script that does not read it would make
+// a result of nothing.
+bool sourceUsable(const std::string& inputFile, TJobReport& report) {
+    struct stat st {};
+    if (::stat(inputFile.c_str(), &st) != 0) {
+        const std::error_code error = LastSystemError();
+        const bool missing = error.value() == ENOENT || error.value() == ENOTDIR;
+        report.failure = missing ? TJobFailure::SourceMissing : TJobFailure::SourceUnreachable;
+        report.error = missing ? std::string() : error.message();
+        return false;
+    }
+    if (S_ISREG(st.st_mode))
+        return true;
+    report.failure =
+        S_ISDIR(st.st_mode) ? TJobFailure::SourceIsFolder : TJobFailure::SourceNotAFile;
+    return false;
+}
+
+// The results go into the output folder: one that is not a folder this process may write to
+// would fail every result, and the tool would tell only its own exit code.
+bool folderUsable(const std::string& folder, TJobReport& report) {
+    struct stat st {};
+    std::error_code error;
+    if (::stat(folder.c_str(), &st) != 0) {
+        error = LastSystemError();
+        report.failure = error.value() == ENOENT    ? TJobFailure::OutputFolderMissing
+                         : error.value() == ENOTDIR ? TJobFailure::OutputFolderNotAFolder
+                                                    : TJobFailure::OutputFolderNotWritable;
+    } else if (!S_ISDIR(st.st_mode)) {
+        report.failure = TJobFailure::OutputFolderNotAFolder;
+    } else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        error = LastSystemError();
+        report.failure = TJobFailure::OutputFolderNotWritable;
+    } else {
+        return true;
+    }
+    report.other = folder;
+    if (report.failure == TJobFailure::OutputFolderNotWritable)
+        report.error = error.message();
+    return false;
+}
+
+// Where a link points, as it is written; empty when it cannot be read.
+std::string linkTarget(const std::string& link) {
+    std::error_code error;
+    return std::filesystem::read_symlink(link, error).string();
+}
+
 } // namespace
 
 TTranscoder::TTranscoder()
@@ -105,8 +155,6 @@ TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
                                         std::vector<std::string>& resultFiles,
                                         const TBatchFiles& batch, TJobReport& report) {
     report = TJobReport();
-    struct stat st {};
-    report.sourceMissing = ::stat(inputFile.c_str(), &st) != 0;
     if (profileIndex < 0 || profileIndex >= Profiles->Count()) {
         report.failure = TJobFailure::NoProfile;
         return trNotRun;
@@ -120,6 +168,8 @@ TTranscodeResult TTranscoder::Transcode(const std::string& inputFile,
         report.other = outputFolder.path;
         return trNotRun;
     }
+    if (!sourceUsable(inputFile, report) || !folderUsable(outputFolder.Folder(), report))
+        return trNotRun;
     ScriptFile file;
     // No free name, or the temporary folder cannot be written.
     if (const std::error_code error = file.Create()) {
@@ -170,7 +220,15 @@ bool TTranscoder::refuse(const std::string& result, const std::string& inputFile
     } else if ((other = batch.results.Find(result))) {
         report.failure = TJobFailure::ResultOfEarlierJob;
     } else {
-        return false;
+        // A link is refused whatever it points to, and whether that exists: the tool opens the
+        // name for writing and follows it.
+        struct stat st {};
+        if (::lstat(result.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return false;
+        report.failure = TJobFailure::ResultIsLink;
+        report.result = result;
+        report.other = linkTarget(result);
+        return true;
     }
     report.result = result;
     report.other = *other;

@@ -22,9 +22,10 @@ enum TTranscodeResult : int {
     trDone = 0,
     // The script was written, but could not be run or ended with another exit code.
     trScriptFailed = 1,
-    // Nothing ran: no such profile, a source path or output folder that is not valid UTF-8, no
-    // script file, a result name that stands for the source file (or another source of the
-    // batch, or a result of an earlier job of the batch), or a script not written in full.
+    // Nothing ran: no such profile, a source path or output folder that is not valid UTF-8, a
+    // source that is no regular file, an output folder that cannot be written, no script file, a
+    // result name that stands for the source file (or another source of the batch, or a result
+    // of an earlier job of the batch) or that is a symbolic link, or a script not written in full.
     trNotRun = -1,
 };
 
@@ -37,10 +38,23 @@ enum class TJobFailure {
     // UTF-8 text, where such a name cannot stand for its file.
     SourceNotUtf8,
     OutputFolderNotUtf8,
+    // The tool would fail on the source, or read something that is no file to convert; one that
+    // does not read it would make a result of nothing.
+    SourceMissing,
+    SourceUnreachable,
+    SourceIsFolder,
+    SourceNotAFile,
+    // No result could be written.
+    OutputFolderMissing,
+    OutputFolderNotAFolder,
+    OutputFolderNotWritable,
     NoScriptFile,
     ResultIsSource,
     ResultIsListedSource,
     ResultOfEarlierJob,
+    // The tool would write through the link into the file it points to, wherever that is: in a
+    // shared output folder another user can plant one.
+    ResultIsLink,
     ScriptNotWritten,
     // trScriptFailed
     ScriptNotRun,
@@ -51,15 +65,14 @@ enum class TJobFailure {
 struct TJobReport {
     TJobFailure failure = TJobFailure::None;
     // The result name that was refused, and the file it stands for: the listed source or the
-    // earlier job's result, as the batch named it. For an output folder that is not UTF-8, the
-    // folder.
+    // earlier job's result, as the batch named it, or where the link points as it is written.
+    // For an output folder that was refused, the folder.
     std::string result;
     std::string other;
-    // The system's text for the script file or the run that failed.
+    // The system's text for what failed: the source's or the output folder's lookup, the script
+    // file or the run.
     std::string error;
     std::uint32_t exitCode = 0;
-    // The source did not exist when the job was about to run.
-    bool sourceMissing = false;
 };
 
 // A job's output folder as {OP} inserts it. A folder that the user chose may name a fixed folder
@@ -72,6 +85,9 @@ struct TOutputFolder {
     TOutputFolder(const char* folder) : path(folder) {}
     // The folder of the source file.
     static TOutputFolder BesideSource(const std::string& source);
+
+    // The folder on disk that {OP} names.
+    std::string Folder() const;
 
     std::string path;
     bool besideSource = false;
@@ -135,7 +151,8 @@ public:
     std::unique_ptr<TProcessByFfmpeg> ProcessByFfmpeg;
 
 private:
-    // Refuses a result name that stands for a file of the batch: tells the log and fills report.
+    // Refuses a result name that stands for a file of the batch (and tells the log), or that is a
+    // symbolic link; fills report.
     bool refuse(const std::string& result, const std::string& inputFile, const TBatchFiles& batch,
                 TJobReport& report);
     void indexSections() const;

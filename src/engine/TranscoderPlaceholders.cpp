@@ -111,6 +111,10 @@ TOutputFolder TOutputFolder::BesideSource(const std::string& source) {
     return folder;
 }
 
+std::string TOutputFolder::Folder() const {
+    return besideSource ? path : expandedOnce(path, fixedFolders());
+}
+
 std::string TTranscoder::ExpandPlaceholders(const std::string& inputFile,
                                             const TOutputFolder& outputFolder,
                                             const std::string& text, bool scriptMode) {

@@ -45,6 +45,16 @@ const std::string Profiles = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Script><![CDATA[if [ "{IE}" = dat ]; then mv "{IP}/replacement.mkv" "{IP}/clip.mkv"; else "{TP}/ffmpeg/bin/ffmpeg" -hide_banner -nostdin -y -i "{I}" -c copy "{OP}/{IN}.mkv"; fi]]></Script>
     <ResultFileName>{OP}/{IN}.mkv</ResultFileName>
   </Profile>
+  <Profile>
+    <Title Lang="EN">Missing tool</Title>
+    <Script><![CDATA["{TP}/ffmpeg/bin/none" -i "{I}" "{OP}/{IN}.none"]]></Script>
+    <ResultFileName>{OP}/{IN}.none</ResultFileName>
+  </Profile>
+  <Profile>
+    <Title Lang="EN">Not a program</Title>
+    <Script><![CDATA["{I}" "{OP}/{IN}.run"]]></Script>
+    <ResultFileName>{OP}/{IN}.run</ResultFileName>
+  </Profile>
 </OstrelTranscoderConfig>
 )";
 
@@ -258,15 +268,66 @@ INSTANTIATE_TEST_SUITE_P(
                         0,
                         {},
                         {{"{IE}.mkv", "+"}, {"mp4.mkv", "-"}, {"mp4.mp4", "=mp4.mp4"}}},
+        // A job that cannot work is refused before its script runs, and the batch goes on.
         TBatchFilesCase{"AListedSourceThatDoesNotExist",
-                        {{"out/", ""}},
+                        {{"out/", ""}, {"a.txt", "a"}, {"folder.txt/", ""}},
                         {"Copy"},
                         "out",
-                        {"missing.mp4"},
+                        {"missing.mp4", "a.txt", "folder.txt"},
                         1,
                         {"Korvex: @/missing.mp4, profile \"Copy\": the source file does not "
-                         "exist; the tool ended with exit code 1"},
-                        {{"out/missing.copy", "-"}}},
+                         "exist",
+                         "Korvex: @/folder.txt, profile \"Copy\": the source is a folder, not a "
+                         "file"},
+                        {{"out/missing.copy", "-"}, {"out/a.copy", "a"}, {"out/folder.copy", "-"}}},
+        TBatchFilesCase{"AnOutputFolderThatIsAFile",
+                        {{"out", "not a folder"}, {"a.txt", "a"}},
+                        {"Copy"},
+                        "out",
+                        {"a.txt"},
+                        1,
+                        {"Korvex: @/a.txt, profile \"Copy\": the output folder @/out is not a "
+                         "folder"},
+                        {{"out", "not a folder"}}},
+        // A shared output folder in which another user planted links under the results' names:
+        // to a file elsewhere, to a folder, to nothing.
+        TBatchFilesCase{"ResultNamesThatAreLinks",
+                        {{"music/keep.copy", "keep"},
+                         {"a.txt", "a"},
+                         {"b.txt", "b"},
+                         {"c.txt", "c"},
+                         {"d.txt", "d"},
+                         {"out/", ""},
+                         {"out/a.copy=../music/keep.copy", ""},
+                         {"out/b.copy=../music", ""},
+                         {"out/c.copy=gone", ""}},
+                        {"Copy"},
+                        "out",
+                        {"a.txt", "b.txt", "c.txt", "d.txt"},
+                        1,
+                        {"Korvex: @/a.txt, profile \"Copy\": the result @/out/a.copy is a "
+                         "symbolic link to ../music/keep.copy, and the tool would write through "
+                         "it",
+                         "Korvex: @/b.txt, profile \"Copy\": the result @/out/b.copy is a "
+                         "symbolic link to ../music, and the tool would write through it",
+                         "Korvex: @/c.txt, profile \"Copy\": the result @/out/c.copy is a "
+                         "symbolic link to gone, and the tool would write through it"},
+                        {{"music/keep.copy", "keep"},
+                         {"music/b.txt", "-"},
+                         {"out/gone", "-"},
+                         {"out/d.copy", "d"}}},
+        // The shell's codes for a command that it could not start.
+        TBatchFilesCase{"ToolsThatCannotStart",
+                        {{"a.txt", "a"}, {"out/", ""}},
+                        {"Missing tool", "Not a program", "Copy"},
+                        "out",
+                        {"a.txt"},
+                        1,
+                        {"Korvex: @/a.txt, profile \"Missing tool\": the tool ended with exit "
+                         "code 127: a program that the script runs was not found",
+                         "Korvex: @/a.txt, profile \"Not a program\": the tool ended with exit "
+                         "code 126: a program that the script runs could not be run"},
+                        {{"out/a.copy", "a"}}},
         // The job waits for what its script left running, and says why on stderr.
         TBatchFilesCase{"AScriptThatLeavesAProcessRunning",
                         {{"a.txt", "a"}, {"out/", ""}},

@@ -55,7 +55,7 @@ private slots:
         Form2 = &log;
         TDropFiles drop;
         for (int i = 0; i < 20; ++i)
-            drop.Files << Q(work.str() + "/source" + std::to_string(i));
+            drop.Files << Q(work.write("source" + std::to_string(i), "x").string());
         SendMessage(&form, PackDropFiles(&drop));
         form.ListViewPresets->SetItemChecked(0, true);
         form.ListViewPresets->SetItemChecked(1, true);

@@ -446,34 +446,78 @@ INSTANTIATE_TEST_SUITE_P(
                    .ExitCode = 1,
                    .Told = {"Korvex: /in/b.mov, profile \"Movie\": the script cannot be run: "
                             "Resource temporarily unavailable"}},
-        TBatchCase{// Hidden, nobody is asked: a job that fails or cannot run only fails the batch.
-                   .Name = "HiddenBatchAsksNothing",
-                   .Rows = {{true, 0, "Movie"}},
-                   .Profiles = MovieAndMail,
-                   .Sources = {"/in/a.mov", "/in/b.mov", "/in/c.mov"},
-                   .Hidden = true,
-                   .CommandLine = true,
-                   .Scripts = {{0,
-                                {.Rc = trNotRun,
-                                 .Report = {.failure = TJobFailure::ResultIsListedSource,
-                                            .result = "/in/b.mov",
-                                            .other = "/in/./b.mov"}}},
-                               {1,
-                                {.Rc = trScriptFailed,
-                                 .Report = {.failure = TJobFailure::ExitCode,
-                                            .exitCode = 1,
-                                            .sourceMissing = true}}},
-                               {2, {.Results = {"c.mp4"}}}},
-                   .Jobs = {"/in/a.mov -> /in with 0", "/in/b.mov -> /in with 0",
-                            "/in/c.mov -> /in with 0"},
-                   .Messages = {"start 0 0 0", "start 1 0 1", "start 2 0 2", "progress 100",
-                                "changed", "folders 0..0", "done"},
-                   .Recorded = {"c.mp4:0"},
-                   .ExitCode = 1,
-                   .Told = {"Korvex: /in/a.mov, profile \"Movie\": the result /in/b.mov is the "
-                            "listed source file /in/./b.mov",
-                            "Korvex: /in/b.mov, profile \"Movie\": the source file does not "
-                            "exist; the tool ended with exit code 1"}},
+        TBatchCase{
+            // Hidden, nobody is asked: a job that fails or cannot run only fails the batch.
+            .Name = "HiddenBatchAsksNothing",
+            .Rows = {{true, 0, "Movie"}},
+            .Profiles = MovieAndMail,
+            .Sources = {"/in/a.mov", "/in/b.mov", "/in/c.mov"},
+            .Hidden = true,
+            .CommandLine = true,
+            .Scripts = {{0,
+                         {.Rc = trNotRun,
+                          .Report = {.failure = TJobFailure::ResultIsListedSource,
+                                     .result = "/in/b.mov",
+                                     .other = "/in/./b.mov"}}},
+                        {1, {.Rc = trNotRun, .Report = {.failure = TJobFailure::SourceMissing}}},
+                        {2, {.Results = {"c.mp4"}}}},
+            .Jobs = {"/in/a.mov -> /in with 0", "/in/b.mov -> /in with 0",
+                     "/in/c.mov -> /in with 0"},
+            .Messages = {"start 0 0 0", "start 1 0 1", "start 2 0 2", "progress 100", "changed",
+                         "folders 0..0", "done"},
+            .Recorded = {"c.mp4:0"},
+            .ExitCode = 1,
+            .Told = {"Korvex: /in/a.mov, profile \"Movie\": the result /in/b.mov is the "
+                     "listed source file /in/./b.mov",
+                     "Korvex: /in/b.mov, profile \"Movie\": the source file does not "
+                     "exist"}},
+        TBatchCase{
+            // Each job that was refused or whose tool could not start says why, and the
+            // batch goes on after it.
+            .Name = "RefusedJobsAndToolsThatDidNotStart",
+            .Rows = {{true, 0, "Movie"}},
+            .Profiles = MovieAndMail,
+            .Sources = {"/in/a.mov", "/in/b.mov", "/in/c.mov", "/in/d.mov", "/in/e.mov",
+                        "/in/f.mov"},
+            .Folder = "/out",
+            .Hidden = true,
+            .CommandLine = true,
+            .Scripts = {{0,
+                         {.Rc = trNotRun,
+                          .Report = {.failure = TJobFailure::ResultIsLink,
+                                     .result = "/out/a.mp4",
+                                     .other = "../music/keep.mp4"}}},
+                        {1,
+                         {.Rc = trNotRun,
+                          .Report = {.failure = TJobFailure::OutputFolderNotWritable,
+                                     .other = "/out",
+                                     .error = "Permission denied"}}},
+                        {2,
+                         {.Rc = trScriptFailed,
+                          .Report = {.failure = TJobFailure::ExitCode, .exitCode = 127}}},
+                        {3,
+                         {.Rc = trScriptFailed,
+                          .Report = {.failure = TJobFailure::ExitCode, .exitCode = 126}}},
+                        {4, {.Rc = trNotRun, .Report = {.failure = TJobFailure::SourceIsFolder}}},
+                        {5, {.Results = {"f.mp4"}}}},
+            .Jobs = {"/in/a.mov -> /out with 0", "/in/b.mov -> /out with 0",
+                     "/in/c.mov -> /out with 0", "/in/d.mov -> /out with 0",
+                     "/in/e.mov -> /out with 0", "/in/f.mov -> /out with 0"},
+            .Messages = {"start 0 0 0", "start 1 0 1", "start 2 0 2", "start 3 0 3", "start 4 0 4",
+                         "start 5 0 5", "progress 100", "changed", "folders 0..0", "done"},
+            .Recorded = {"f.mp4:0"},
+            .ExitCode = 1,
+            .Told = {"Korvex: /in/a.mov, profile \"Movie\": the result /out/a.mp4 is a "
+                     "symbolic link to ../music/keep.mp4, and the tool would write "
+                     "through it",
+                     "Korvex: /in/b.mov, profile \"Movie\": the output folder /out "
+                     "cannot be written: Permission denied",
+                     "Korvex: /in/c.mov, profile \"Movie\": the tool ended with exit code "
+                     "127: a program that the script runs was not found",
+                     "Korvex: /in/d.mov, profile \"Movie\": the tool ended with exit code "
+                     "126: a program that the script runs could not be run",
+                     "Korvex: /in/e.mov, profile \"Movie\": the source is a folder, not "
+                     "a file"}},
         TBatchCase{
             // The cancel stops the tool at its next report; the job's results are dropped and
             // no later job or post-action follows.

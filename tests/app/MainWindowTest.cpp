@@ -64,7 +64,7 @@ const char* TestProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
     </Profile>
     <Profile>
       <Title Lang="EN">Blocks</Title>
-      <Script><![CDATA[echo $$ > "{OP}/{IN}.group"; ffmpeg -hide_banner -nostdin -i "{I}" -f null -]]></Script>
+      <Script><![CDATA[echo $$ > "{OP}/{IN}.group"; ffmpeg -hide_banner -nostdin -i "{IP}/{IN}.fifo" -f null -]]></Script>
       <ResultFileName>{OP}/{IN}.blocks</ResultFileName>
     </Profile>
     <Profile>
@@ -333,12 +333,13 @@ private slots:
         QVERIFY(!RunsInGroup(group));
     }
 
-    // A source that never answers (a FIFO nobody writes): ffmpeg prints nothing and cannot act
-    // on SIGINT while it opens it. The cancel still ends the job at once, and the tool is killed
-    // after the grace.
+    // An input that never answers (a FIFO nobody writes, beside the source): ffmpeg prints
+    // nothing and cannot act on SIGINT while it opens it. The cancel still ends the job at once,
+    // and the tool is killed after the grace.
     void aCancelStopsAToolThatNeverHearsFromItsSource() {
         testsupport::TempDir work;
-        const fs::path fifo = work.path() / "never answers.mp4";
+        const std::string source = work.write("never answers.mp4", "x").string();
+        const fs::path fifo = work.path() / "never answers.fifo";
         QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
         bool cancelled = false;
         bool idleAgain = false;
@@ -373,7 +374,7 @@ private slots:
             return true;
         });
         RunProgram(*qApp, {"-l", "en", "-p", R"({"Selected":["Blocks"]})", "-o", work.str(), "-r",
-                           fifo.string()});
+                           source});
         const auto ended = std::chrono::steady_clock::now();
         QVERIFY(idleAgain);
         pid_t group = 0;

@@ -1,7 +1,9 @@
 #include "engine/Transcoder.h"
+#include "OtherUser.h"
 #include "TempDir.h"
 #include "appstrings/Appstrings.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -56,7 +58,8 @@ protected:
 
     testsupport::TempDir temp;
     testsupport::TempDir out;
-    const std::string input = "/media/in put.mp4";
+    testsupport::TempDir media;
+    const std::string input = media.write("in put.mp4", "clip").string();
     TTranscoder transcoder;
     JobRecorder recorder;
     std::vector<std::string> results{"untouched"};
@@ -75,7 +78,8 @@ TEST_F(TranscoderTest, BadProfileIndexChangesNothing) {
 TEST_F(TranscoderTest, EmptyScriptRunsTheHeaderAloneAndLogsTheBlock) {
     const int index = addProfile("", {"{OP}/{IN}.a", "{IP}/{IN}.b"});
     EXPECT_EQ(run(index), 0);
-    EXPECT_EQ(results, (std::vector<std::string>{out.str() + "/in put.a", "/media/in put.b"}));
+    EXPECT_EQ(results,
+              (std::vector<std::string>{out.str() + "/in put.a", media.str() + "/in put.b"}));
     EXPECT_EQ(recorder.log, "\nСкрипт: \n#!/bin/sh\n\n" + std::string(80, '-') + "\n");
     EXPECT_TRUE(tempEntries().empty());
 }
@@ -84,7 +88,7 @@ TEST_F(TranscoderTest, ScriptIsPrivateAndCarriesTheExpandedTemplate) {
     const int index = addProfile("stat -c 'mode %a' \"$0\"\nprintf '[%s]' \"{I}\" \"{OP}\"\n");
     EXPECT_EQ(run(index), 0);
     EXPECT_NE(recorder.log.find("mode 600"), std::string::npos) << recorder.log;
-    EXPECT_NE(recorder.log.find("[/media/in put.mp4][" + out.str() + "]"), std::string::npos);
+    EXPECT_NE(recorder.log.find("[" + input + "][" + out.str() + "]"), std::string::npos);
     EXPECT_NE(recorder.log.find("#!/bin/sh\nstat -c"), std::string::npos);
     EXPECT_TRUE(tempEntries().empty());
 }
@@ -138,12 +142,9 @@ TEST_F(TranscoderTest, EverySpellingThatReachesTheSourceStopsTheJob) {
         {"media/clip.mp4", media, "{OP}/{IN}.{IE}", -1},
         {source, media, "{OP}/alias.mp4", -1},
         {source, media, "{OP}/hard.mp4", -1},
-        // A source that does not exist yet: the same name in the same real folder.
-        {media + "/new.mp4", "linked/", "{OP}/{IN}.{IE}", -1},
         // Other files, even of the same name or in the same folder, are no reason to refuse.
         {source, out.str() + "/other", "{OP}/{IN}.{IE}", 0},
         {source, "linked", "{OP}/{IN}.mkv", 0},
-        {media + "/new.mp4", "other", "{OP}/{IN}.{IE}", 0},
     };
     for (const Case& c : cases) {
         recorder.log.clear();
@@ -225,6 +226,7 @@ TEST_F(TranscoderTest, AResultThatIsAnotherSourceOfTheBatchStopsTheJob) {
 TEST_F(TranscoderTest, AResultOfAnEarlierJobOfTheBatchStopsTheJob) {
     const std::string media = out.str() + "/media";
     const std::string earlier = out.write("media/clip.mkv", "earlier").string();
+    const std::string elsewhere = out.write("elsewhere/clip.mp4", "clip").string();
     fs::create_directory_symlink(media, out.path() / "linked");
     const std::string text = Appstrings.Strings(TAppText::EarlierResultError);
     Appstrings.Replace(static_cast<int>(TAppText::EarlierResultError), "Made before: %s");
@@ -242,12 +244,11 @@ TEST_F(TranscoderTest, AResultOfAnEarlierJobOfTheBatchStopsTheJob) {
     for (const Case& c : cases) {
         recorder.log.clear();
         TBatchFiles batch;
-        batch.sources.Add("/elsewhere/clip.mp4");
+        batch.sources.Add(elsewhere);
         batch.results.Add(earlier);
         const int index = addProfile("touch '" + marker + "'\n", {c.pattern});
         TJobReport report;
-        EXPECT_EQ(transcoder.Transcode("/elsewhere/clip.mp4", c.outputFolder, index, results, batch,
-                                       report),
+        EXPECT_EQ(transcoder.Transcode(elsewhere, c.outputFolder, index, results, batch, report),
                   c.result)
             << c.outputFolder;
         const bool refused = c.result == -1;
@@ -275,18 +276,15 @@ TEST_F(TranscoderTest, TheReportSaysWhyAJobDidNotSucceed) {
         int result;
         TJobFailure failure;
         std::uint32_t exitCode;
-        bool sourceMissing;
         std::string other;
     };
     const Case cases[] = {
-        {"done", source, "true\n", "{OP}/{IN}.out", 0, TJobFailure::None, 0, false, ""},
-        {"exit code", source, "exit 7\n", "{OP}/{IN}.out", 1, TJobFailure::ExitCode, 7, false, ""},
-        {"missing source", out.str() + "/gone.mp4", "exit 1\n", "{OP}/{IN}.out", 1,
-         TJobFailure::ExitCode, 1, true, ""},
+        {"done", source, "true\n", "{OP}/{IN}.out", 0, TJobFailure::None, 0, ""},
+        {"exit code", source, "exit 7\n", "{OP}/{IN}.out", 1, TJobFailure::ExitCode, 7, ""},
         {"the source", source, "true\n", "{IP}/{IN}.{IE}", -1, TJobFailure::ResultIsSource, 0,
-         false, source},
+         source},
         {"a listed source", source, "true\n", "{IP}/listed.mkv", -1,
-         TJobFailure::ResultIsListedSource, 0, false, listed},
+         TJobFailure::ResultIsListedSource, 0, listed},
     };
     for (const Case& c : cases) {
         TBatchFiles batch;
@@ -299,7 +297,6 @@ TEST_F(TranscoderTest, TheReportSaysWhyAJobDidNotSucceed) {
             << c.name;
         EXPECT_EQ(report.failure, c.failure) << c.name;
         EXPECT_EQ(report.exitCode, c.exitCode) << c.name;
-        EXPECT_EQ(report.sourceMissing, c.sourceMissing) << c.name;
         EXPECT_EQ(report.other, c.other) << c.name;
         EXPECT_EQ(report.error, "") << c.name;
     }
@@ -351,6 +348,194 @@ TEST_F(TranscoderTest, APathThatIsNotUtf8IsRefusedBeforeItsScriptRuns) {
         EXPECT_EQ(recorder.log.empty(), c.result != 0) << c.source;
         fs::remove(marker);
     }
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+// The tool opens a result name for writing and follows a link, into whatever file it points
+// to: a link under a result's name is refused before anything runs, whatever it leads to.
+TEST_F(TranscoderTest, AResultNameThatIsALinkIsRefusedBeforeItsScriptRuns) {
+    const std::string keep = media.write("music/keep.mkv", "keep").string();
+    fs::create_directory(out.path() / "folder");
+    fs::create_symlink("../music/keep.mkv", media.path() / "music" / "alias.mkv");
+    struct Case {
+        const char* name;
+        std::string target; // empty for a plain file under the result's name
+        int result;
+    };
+    const Case cases[] = {
+        {"a file outside", keep, -1},
+        {"a file by a relative name", media.str() + "/music/../music/keep.mkv", -1},
+        {"a link to a file", media.str() + "/music/alias.mkv", -1},
+        {"a folder", media.str() + "/music", -1},
+        {"a folder of its own folder", "folder", -1},
+        {"nothing", out.str() + "/gone.mkv", -1},
+        {"itself", "in put.mkv", -1},
+        {"a file of the output folder, overwritten as before", "", 0},
+    };
+    const std::string result = out.str() + "/in put.mkv";
+    const std::string marker = out.str() + "/ran";
+    const int index = addProfile("printf new > \"{OP}/{IN}.mkv\"\ntouch '" + marker + "'\n",
+                                 {"{OP}/{IN}.txt", "{OP}/{IN}.mkv"});
+    for (const Case& c : cases) {
+        recorder.log.clear();
+        if (c.target.empty())
+            out.write("in put.mkv", "old");
+        else
+            fs::create_symlink(c.target, result);
+        TJobReport report;
+        EXPECT_EQ(transcoder.Transcode(input, out.str(), index, results, TBatchFiles(), report),
+                  c.result)
+            << c.name;
+        const bool refused = c.result == -1;
+        EXPECT_EQ(report.failure, refused ? TJobFailure::ResultIsLink : TJobFailure::None)
+            << c.name;
+        EXPECT_EQ(report.result, refused ? result : "") << c.name;
+        EXPECT_EQ(report.other, c.target) << c.name;
+        EXPECT_EQ(results, (std::vector<std::string>{out.str() + "/in put.txt", result})) << c.name;
+        EXPECT_EQ(fs::exists(marker), !refused) << c.name;
+        EXPECT_EQ(recorder.log.empty(), refused) << c.name << recorder.log;
+        if (refused) {
+            EXPECT_EQ(fs::read_symlink(result), c.target) << c.name;
+        } else {
+            EXPECT_EQ(testsupport::readFile(result), "new") << c.name;
+        }
+        EXPECT_EQ(testsupport::readFile(keep), "keep") << c.name;
+        fs::remove(result);
+        fs::remove(marker);
+    }
+    EXPECT_TRUE(fs::is_empty(out.path() / "folder"));
+    EXPECT_FALSE(fs::exists(out.path() / "gone.mkv"));
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+// A job that cannot work is refused before anything is made for it, with what stands in its way:
+// a source that is no regular file to read, an output folder that is no folder to write into.
+TEST_F(TranscoderTest, AJobWithoutAFileToReadOrAFolderToWriteIsRefused) {
+    const std::string file = out.write("file.txt", "file").string();
+    const std::string fifo = media.str() + "/pipe.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(input, media.path() / "linked.mp4");
+    fs::create_directory_symlink(out.path(), media.path() / "out");
+    const std::string marker = out.str() + "/ran";
+    struct Case {
+        const char* name;
+        std::string source;
+        TOutputFolder folder;
+        int result;
+        TJobFailure failure;
+        std::string other;
+    };
+    const Case cases[] = {
+        {"a source that does not exist", media.str() + "/gone.mp4", out.str(), -1,
+         TJobFailure::SourceMissing, ""},
+        {"a source below a file", file + "/in.mp4", out.str(), -1, TJobFailure::SourceMissing, ""},
+        {"a folder for a source", media.str(), out.str(), -1, TJobFailure::SourceIsFolder, ""},
+        {"a FIFO for a source", fifo, out.str(), -1, TJobFailure::SourceNotAFile, ""},
+        {"a folder that does not exist", input, out.str() + "/gone", -1,
+         TJobFailure::OutputFolderMissing, out.str() + "/gone"},
+        {"a file for a folder", input, file, -1, TJobFailure::OutputFolderNotAFolder, file},
+        {"a folder below a file", input, file + "/out", -1, TJobFailure::OutputFolderNotAFolder,
+         file + "/out"},
+        // The folder as {OP} names it: its fixed folders inserted.
+        {"a fixed folder's missing folder", input, "{WT}/gone", -1,
+         TJobFailure::OutputFolderMissing, temp.str() + "/gone"},
+        // Both checked, the source first.
+        {"neither", media.str() + "/gone.mp4", file, -1, TJobFailure::SourceMissing, ""},
+        // Links lead to what they point to.
+        {"a link to a source", media.str() + "/linked.mp4", out.str(), 0, TJobFailure::None, ""},
+        {"a link to a folder", input, media.str() + "/out/", 0, TJobFailure::None, ""},
+        {"a fixed folder", input, "{WT}", 0, TJobFailure::None, ""},
+        {"beside the source", input, TOutputFolder::BesideSource(input), 0, TJobFailure::None, ""},
+    };
+    const int index = addProfile("touch '" + marker + "'\n", {"{OP}/{IN}.out"});
+    for (const Case& c : cases) {
+        recorder.log.clear();
+        results = {"untouched"};
+        TJobReport report;
+        EXPECT_EQ(transcoder.Transcode(c.source, c.folder, index, results, TBatchFiles(), report),
+                  c.result)
+            << c.name;
+        EXPECT_EQ(report.failure, c.failure) << c.name;
+        EXPECT_EQ(report.other, c.other) << c.name;
+        EXPECT_EQ(report.error, "") << c.name;
+        const bool refused = c.result == -1;
+        EXPECT_EQ(fs::exists(marker), !refused) << c.name;
+        EXPECT_EQ(recorder.log.empty(), refused) << c.name;
+        if (refused) {
+            EXPECT_EQ(results, std::vector<std::string>{"untouched"}) << c.name;
+        }
+        fs::remove(marker);
+        for (const std::string& made : results)
+            fs::remove(made);
+    }
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+// Whether a source can be read and a folder written is what the job's own user may do there:
+// root may write into a folder without write permission and look into one without search
+// permission, anyone else may not, so the refusals are tried by a user without root's rights.
+TEST_F(TranscoderTest, WhatTheUserCannotReachOrWriteIsRefused) {
+    const std::string readOnly = out.str() + "/read-only";
+    fs::create_directory(readOnly);
+    const std::string locked = out.write("locked/clip.mp4", "clip").string();
+    fs::permissions(out.path(), fs::perms(0755));
+    fs::permissions(media.path(), fs::perms(0755));
+    fs::permissions(input, fs::perms(0644));
+    const std::string marker = out.str() + "/ran";
+    const int index = addProfile("touch '" + marker + "'\n");
+    struct Case {
+        std::string source;
+        std::string folder;
+        TJobFailure failure;
+        std::string other;
+    };
+    const Case cases[] = {
+        {input, readOnly, TJobFailure::OutputFolderNotWritable, readOnly},
+        {locked, out.str(), TJobFailure::SourceUnreachable, ""},
+    };
+    const auto refusals = [&] {
+        int wrong = 0;
+        for (const Case& c : cases) {
+            TJobReport report;
+            const int result =
+                transcoder.Transcode(c.source, c.folder, index, results, TBatchFiles(), report);
+            if (result != -1 || report.failure != c.failure || report.other != c.other ||
+                report.error != "Permission denied") {
+                std::fprintf(stderr, "%s into %s: result %d, failure %d, %s: %s\n",
+                             c.source.c_str(), c.folder.c_str(), result,
+                             static_cast<int>(report.failure), report.other.c_str(),
+                             report.error.c_str());
+                ++wrong;
+            }
+        }
+        return wrong;
+    };
+    const auto other = testsupport::FindOtherUser();
+    if (other) {
+        ASSERT_EQ(::chown(readOnly.c_str(), other->uid, other->gid), 0);
+    }
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod((out.path() / "locked").c_str(), 0), 0);
+    if (other) {
+        const int failures = testsupport::RunAsUser(*other, refusals);
+        if (failures == testsupport::SwitchFailed)
+            GTEST_SKIP() << "this process cannot become another user";
+        EXPECT_EQ(failures, 0);
+        // Root itself can do both, and so its jobs run.
+        for (const Case& c : cases) {
+            TJobReport report;
+            EXPECT_EQ(
+                transcoder.Transcode(c.source, c.folder, index, results, TBatchFiles(), report), 0)
+                << c.source;
+            EXPECT_TRUE(fs::exists(marker));
+            fs::remove(marker);
+        }
+    } else {
+        EXPECT_EQ(refusals(), 0);
+        EXPECT_FALSE(fs::exists(marker));
+    }
+    ASSERT_EQ(::chmod((out.path() / "locked").c_str(), 0700), 0);
+    EXPECT_TRUE(fs::is_empty(readOnly));
     EXPECT_TRUE(tempEntries().empty());
 }
 

@@ -98,7 +98,7 @@ private slots:
         testsupport::LiveWindows windows;
         TDropFiles drop;
         for (int i = 0; i < 20; ++i)
-            drop.Files << Q(work.str() + "/source" + std::to_string(i));
+            drop.Files << Q(work.write("source" + std::to_string(i), "x").string());
         SendMessage(Form1, PackDropFiles(&drop));
         Form1->ListViewPresets->SetItemChecked(0, true);
         Form1->ListViewPresets->SetItemChecked(1, true);
@@ -134,7 +134,7 @@ private slots:
         testsupport::LiveWindows windows;
         TDropFiles drop;
         for (int i = 0; i < 3; ++i)
-            drop.Files << Q(work.str() + "/source" + std::to_string(i));
+            drop.Files << Q(work.write("source" + std::to_string(i), "x").string());
         SendMessage(Form1, PackDropFiles(&drop));
         Form1->ListViewPresets->SetItemChecked(2, true);
         Form1->Edit1->setText(Q(work.str()));

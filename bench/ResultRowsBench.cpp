@@ -69,7 +69,11 @@ void BM_OneJobsChangeIntoTheRows(benchmark::State& state) {
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_OneJobsChangeIntoTheRows)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneJobsChangeIntoTheRows)
+    ->Arg(100)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RowsFilledAgain(benchmark::State& state) {
     Results results(state.range(0));

@@ -10,18 +10,22 @@
 
 namespace {
 
-// The size that the list box gives every row: the height of a row (each is one line of text in
-// the box's font) and the width of the widest one, which is what the box would find if it
-// measured each row, as it does after every change when its rows may differ in size. With one
-// size for all it measures none, so a change costs the same however many rows there are.
+// The size that the list box gives every row: the width of the widest row and the height of the
+// tallest, which is what the box would find if it measured each row, as it does after every
+// change when its rows may differ in size. With one size for all it measures none, so a change
+// costs the same however many rows there are. Each row is one line of text in the box's font, so
+// the rows are of one height, unless a name needs a fallback font of taller lines: then every
+// row has that row's height, and none is cut.
 class TResultRowSizes final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (!measuring_ && !widths_.empty())
+        if (!measuring_ && !widths_.empty()) {
             size.setWidth(std::max(size.width(), widths_.rbegin()->first));
+            size.setHeight(std::max(size.height(), heights_.rbegin()->first));
+        }
         return size;
     }
 
@@ -31,20 +35,32 @@ public:
         row->setSizeHint(rows.sizeHintForIndex(rows.indexFromItem(row)));
         measuring_ = false;
         ++widths_[row->sizeHint().width()];
+        ++heights_[row->sizeHint().height()];
     }
 
     void Forget(const QListWidgetItem* row) {
-        const auto width = widths_.find(row->sizeHint().width());
-        if (width != widths_.end() && --width->second == 0)
-            widths_.erase(width);
+        forget(widths_, row->sizeHint().width());
+        forget(heights_, row->sizeHint().height());
     }
 
-    void ForgetAll() { widths_.clear(); }
+    void ForgetAll() {
+        widths_.clear();
+        heights_.clear();
+    }
 
 private:
+    // How many rows have each width, and each height.
+    using Counts = std::map<int, int>;
+
+    static void forget(Counts& counts, int value) {
+        const auto count = counts.find(value);
+        if (count != counts.end() && --count->second == 0)
+            counts.erase(count);
+    }
+
     bool measuring_ = false;
-    // How many rows have each width.
-    std::map<int, int> widths_;
+    Counts widths_;
+    Counts heights_;
 };
 
 TResultRowSizes& SizesOf(QListWidget& rows) {

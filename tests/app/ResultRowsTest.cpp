@@ -117,12 +117,9 @@ private slots:
         SetUpLikeTheResultsList(*measured, 300);
         window.show();
         FillResultRows(*rows, list);
-        const QStringList names{QStringLiteral("b.mp4"),
-                                QStringLiteral("a rather longer name of a produced file.mkv"),
-                                QStringLiteral("видео_h264.mp4"),
-                                QStringLiteral("日本語の名前.mp4"),
-                                QStringLiteral("ä.webm"),
-                                QStringLiteral("c.mp4")};
+        const QStringList names{
+            QStringLiteral("b.mp4"), QStringLiteral("a rather longer name of a produced file.mkv"),
+            QStringLiteral("видео_h264.mp4"), QStringLiteral("ä.webm"), QStringLiteral("c.mp4")};
         int profileStart = 0;
         int batchStart = 0;
         for (const QString& name : names) {

@@ -18,7 +18,7 @@ bundle="$build/bundle"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/app/Profiles" "$work/tmp" "$work/sources"
+mkdir -p "$work/app/Profiles" "$work/home" "$work/tmp" "$work/sources"
 cp "$bundle/Korvex" "$work/app/"
 cp -r "$bundle/Data" "$work/app/Data"
 cat >"$work/app/Profiles/bench.xml" <<'XML'
@@ -52,16 +52,14 @@ shell_loop() {
     done < <(sources "$n")
 }
 
-# Each output folder has a home of its own, whose settings keep the results list of the run before
-# into it: over results, the list starts with the files that the batch makes again; into an empty
-# folder, it starts empty. The program's peak resident size, in KB, goes to $work/rss.
+# The program's peak resident size, in KB, goes to $work/rss.
 program() {
-    local out=$1 n=$2 home=$1-home
+    local out=$1 n=$2
     local -a files
     mapfile -t files < <(sources "$n")
-    mkdir -p "$home"
-    /usr/bin/time -f %M -o "$work/rss" env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-        TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
+    /usr/bin/time -f %M -o "$work/rss" env HOME="$work/home" \
+        XDG_CONFIG_HOME="$work/home/.config" TMPDIR="$work/tmp" \
+        QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
         DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
         DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" \
         "$work/app/Korvex" -l en -p '{"Selected":["Touch"]}' -o "$out" -s -r -x "${files[@]}" \

@@ -1,7 +1,7 @@
-// What one job's result costs the results list box that shows a batch's results, at 100 and at
-// 5,000 rows: the job records its result again (its old entry goes, a new one comes) and the GUI
-// thread takes the change into the rows, laid out as the shown list box lays them out. Against
-// it, the rows filled again from the whole list, as every job's message did before.
+// What one job's result costs the results list box that shows a batch's results, at 100, 5,000
+// and 20,000 rows: the job records its result again (its old entry goes, a new one comes) and
+// the GUI thread takes the change into the rows, laid out as the shown list box lays them out.
+// Against it, the rows filled again from the whole list, as every job's message did before.
 #include "app/ReadyFiles.h"
 #include "app/ResultRows.h"
 
@@ -69,7 +69,11 @@ void BM_OneJobsChangeIntoTheRows(benchmark::State& state) {
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_OneJobsChangeIntoTheRows)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneJobsChangeIntoTheRows)
+    ->Arg(100)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RowsFilledAgain(benchmark::State& state) {
     Results results(state.range(0));

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Times batches of 100 and of 5,000 jobs through the program (-r -x -s, offscreen) with a profile
-# whose script only touches its result, into an empty output folder and again over the results
-# of the run before, against the same commands in a shell loop (/bin/sh -c per job). Prints the
-# cost per job of each, and checks the goals: per job at 5,000 sources within 1.2 x per job at
-# 100 (both ways), and within 2 x the shell loop.
+# Times batches of 100, 5,000 and 20,000 jobs through the program (-r -x -s, offscreen) with a
+# profile whose script only touches its result, into an empty output folder and again over the
+# results of the run before, against the same commands in a shell loop (/bin/sh -c per job).
+# Prints the cost per job of each, the cost per job over the first and the last tenth of each of
+# the program's runs, and the memory that each job adds (the peak resident size of a run at the
+# largest size against one at the smallest). Checks the goals: per job at every larger size
+# within 1.2 x per job at the smallest (both ways), the last tenth within 1.2 x the first tenth
+# at every larger size, and per job within 2 x the shell loop.
 # Usage: bench/batch_scale.sh [build dir] ; RUNS=n repeats each run and keeps the best time,
-# SIZES="100 5000" sets the batch sizes (the first and the last are compared).
+# SIZES="100 5000 20000" sets the batch sizes (each is compared with the first).
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${RUNS:-3}
-read -r -a sizes <<<"${SIZES:-100 5000}"
+read -r -a sizes <<<"${SIZES:-100 5000 20000}"
 bundle="$build/bundle"
 [ -x "$bundle/Korvex" ] || { echo "no $bundle/Korvex: build first" >&2; exit 1; }
 
@@ -49,11 +52,13 @@ shell_loop() {
     done < <(sources "$n")
 }
 
+# The program's peak resident size, in KB, goes to $work/rss.
 program() {
     local out=$1 n=$2
     local -a files
     mapfile -t files < <(sources "$n")
-    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" TMPDIR="$work/tmp" \
+    /usr/bin/time -f %M -o "$work/rss" env HOME="$work/home" \
+        XDG_CONFIG_HOME="$work/home/.config" TMPDIR="$work/tmp" \
         QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
         DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
         DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" \
@@ -61,24 +66,48 @@ program() {
         >/dev/null 2>&1
 }
 
-# One timed run of fn over the first n sources into out, in ms per job: "fresh" empties the
-# folder first, "over" leaves the results of the run before in it.
+# Within one run: the cost per job over the first and over the last tenth of its jobs, from the
+# dates of their results (each job touches its own), which leaves the program's start and end out.
+tenths() {
+    find "$1" -name '*.done' -printf '%T@\n' | sort -n | awk '
+        { t[NR] = $1 }
+        END {
+            k = int(NR / 10)
+            printf "%.4f %.4f", (t[k] - t[1]) * 1000 / (k - 1),
+                (t[NR] - t[NR - k + 1]) * 1000 / (k - 1)
+        }'
+}
+
+# One timed run of fn over the first n sources into out: "fresh" empties the folder first, "over"
+# leaves the results of the run before in it. Prints the ms per job, and for the program the
+# ms per job of the first and the last tenth and its peak resident size in KB.
 timed() {
-    local mode=$1 n=$2 fn=$3 out=$4 start made
+    local mode=$1 n=$2 fn=$3 out=$4 start end made
     [ "$mode" = fresh ] && find "$out" -mindepth 1 -delete
     start=$(now)
     "$fn" "$out" "$n"
+    end=$(now)
     made=$(find "$out" -name '*.done' | wc -l)
     [ "$made" -eq "$n" ] || { echo "$fn made $made of $n results" >&2; exit 1; }
-    calc "($(now) - $start) * 1000 / $n"
+    if [ "$fn" = program ]; then
+        echo "$(calc "($end - $start) * 1000 / $n") $(tenths "$out") $(cat "$work/rss")"
+    else
+        calc "($end - $start) * 1000 / $n"
+    fi
 }
 
 # The runs take turns, so that a load that comes and goes meets every kind alike; each kind
-# keeps its best run.
-declare -A best
+# keeps its best run, with that run's tenths and size.
+declare -A best first last rss
 keep() {
-    [ -n "$2" ] || exit 1
-    if [ -z "${best[$1]:-}" ] || [ "$(calc "$2 < ${best[$1]}")" = 1 ]; then best[$1]=$2; fi
+    local kind=$1 ms=$2
+    [ -n "$ms" ] || exit 1
+    if [ -z "${best[$kind]:-}" ] || [ "$(calc "$ms < ${best[$kind]}")" = 1 ]; then
+        best[$kind]=$ms
+        first[$kind]=${3:-}
+        last[$kind]=${4:-}
+        rss[$kind]=${5:-}
+    fi
 }
 for n in "${sizes[@]}"; do
     mkdir -p "$work/out-shell-$n" "$work/out-fresh-$n" "$work/out-over-$n"
@@ -87,32 +116,23 @@ done
 for _ in $(seq "$runs"); do
     for n in "${sizes[@]}"; do
         keep "shell $n" "$(timed fresh "$n" shell_loop "$work/out-shell-$n")"
-        keep "fresh $n" "$(timed fresh "$n" program "$work/out-fresh-$n")"
-        keep "over $n" "$(timed over "$n" program "$work/out-over-$n")"
+        # shellcheck disable=SC2046 # the four figures are four arguments
+        keep "fresh $n" $(timed fresh "$n" program "$work/out-fresh-$n")
+        # shellcheck disable=SC2046
+        keep "over $n" $(timed over "$n" program "$work/out-over-$n")
     done
 done
 
-printf '%-8s %-24s %-26s %-14s\n' sources "per job, empty folder" "per job, over results" \
-    "shell loop"
+ms() { printf '%.2f ms' "$1"; }
+printf '%-8s %-22s %-22s %-12s %-28s %-28s\n' sources "per job, empty folder" \
+    "per job, over results" "shell loop" "empty folder: first / last" \
+    "over results: first / last"
 for n in "${sizes[@]}"; do
-    printf '%-8s %-24s %-26s %-14s\n' "$n" "$(printf '%.2f ms' "${best[fresh $n]}")" \
-        "$(printf '%.2f ms' "${best[over $n]}")" "$(printf '%.2f ms' "${best[shell $n]}")"
+    printf '%-8s %-22s %-22s %-12s %-28s %-28s\n' "$n" "$(ms "${best[fresh $n]}")" \
+        "$(ms "${best[over $n]}")" "$(ms "${best[shell $n]}")" \
+        "$(ms "${first[fresh $n]}") / $(ms "${last[fresh $n]}")" \
+        "$(ms "${first[over $n]}") / $(ms "${last[over $n]}")"
 done
-
-# Within one run: the times between the results of the first and of the last tenth of its jobs
-# (the touch dates each result), which leave the program's start and end out.
-tenths() {
-    stat -c '%.9Y' "$1"/*.done | sort -n | awk '
-        { t[NR] = $1 }
-        END {
-            k = int(NR / 10)
-            printf "%.2f ms and %.2f ms", (t[k] - t[1]) * 1000 / (k - 1),
-                (t[NR] - t[NR - k + 1]) * 1000 / (k - 1)
-        }'
-}
-echo "per job over the first and the last tenth of the last run over $largest results:" \
-    "$(tenths "$work/out-over-$largest")"
-
 small=${sizes[0]}
 verdict=0
 check() {
@@ -123,12 +143,20 @@ check() {
         "$([ "$ok" = 1 ] || echo '  MISSED')"
     [ "$ok" = 1 ] || verdict=1
 }
-check "empty folder: per job at $largest / at $small" \
-    "$(calc "${best[fresh $largest]} / ${best[fresh $small]}")" 1.2
-check "over results: per job at $largest / at $small" \
-    "$(calc "${best[over $largest]} / ${best[over $small]}")" 1.2
-check "empty folder at $largest / shell loop" \
-    "$(calc "${best[fresh $largest]} / ${best[shell $largest]}")" 2
-check "over results at $largest / shell loop" \
-    "$(calc "${best[over $largest]} / ${best[shell $largest]}")" 2
+for n in "${sizes[@]:1}"; do
+    for kind in fresh over; do
+        what=$([ "$kind" = fresh ] && echo "empty folder" || echo "over results")
+        check "$what: per job at $n / at $small" \
+            "$(calc "${best[$kind $n]} / ${best[$kind $small]}")" 1.2
+        check "$what at $n: last tenth / first tenth" \
+            "$(calc "${last[$kind $n]} / ${first[$kind $n]}")" 1.2
+        check "$what at $n / shell loop" "$(calc "${best[$kind $n]} / ${best[shell $n]}")" 2
+    done
+done
+for kind in fresh over; do
+    printf 'memory per job, %s: %.1f KB (peak resident size %d KB at %d, %d KB at %d)\n' \
+        "$([ "$kind" = fresh ] && echo "empty folder" || echo "over results")" \
+        "$(calc "(${rss[$kind $largest]} - ${rss[$kind $small]}) / ($largest - $small)")" \
+        "${rss[$kind $small]}" "$small" "${rss[$kind $largest]}" "$largest"
+done
 exit "$verdict"

@@ -18,13 +18,19 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The name as Qt decodes it, but with a leading byte-order mark kept: QString::fromUtf8 drops
+// one, and a name that differs from another only by it is another name.
+std::string Decoded(const std::string& name) {
+    return S(Q("/" + name)).substr(1);
+}
+
 // The entry of folder whose name is not UTF-8 and decodes to step.
 std::optional<std::string> EntryDecodingTo(const std::string& folder, const std::string& step) {
     std::error_code error;
     std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         const std::string name = entries->path().filename().string();
-        if (!IsValidUtf8(name) && S(Q(name)) == step) {
+        if (!IsValidUtf8(name) && Decoded(name) == step) {
             return name;
         }
     }

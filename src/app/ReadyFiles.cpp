@@ -4,6 +4,8 @@
 #include "platform/StringUtils.h"
 #include "ui/QtText.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString Separator = QStringLiteral("\\r\\n");
@@ -15,11 +17,41 @@ bool fileExists(const QString& path) {
 
 } // namespace
 
+int32_t TReadyFiles::Add(TReadyFile* record) {
+    const uint64_t number = nextNumber_++;
+    const int32_t index = TCommonObjectList::Add(record);
+    numbers_.push_back(number);
+    byName_[record->FileName].push_back(number);
+    return index;
+}
+
+void TReadyFiles::Delete(int32_t index) {
+    const TReadyFile* record = Items(index);
+    const uint64_t number = numbers_[static_cast<size_t>(index)];
+    const auto named = byName_.find(record->FileName);
+    std::erase(named.value(), number);
+    if (named.value().empty())
+        byName_.erase(named);
+    numbers_.erase(numbers_.begin() + index);
+    TCommonObjectList::Delete(index);
+}
+
+void TReadyFiles::Clear() {
+    TCommonObjectList::Clear();
+    numbers_.clear();
+    byName_.clear();
+}
+
+int32_t TReadyFiles::Find(const QString& path) const {
+    const auto named = byName_.constFind(path);
+    if (named == byName_.cend())
+        return -1;
+    const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), named.value().front());
+    return static_cast<int32_t>(at - numbers_.begin());
+}
+
 int32_t FindReadyFile(const TReadyFiles& list, const QString& path) {
-    for (int32_t i = 0; i < list.Count(); ++i)
-        if (list.Items(i)->FileName == path)
-            return i;
-    return -1;
+    return list.Find(path);
 }
 
 void RecordReadyFiles(TReadyFiles& list, const QStringList& resultNames, int32_t postAction,

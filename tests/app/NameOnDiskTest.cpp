@@ -45,4 +45,21 @@ TEST(NameOnDisk, FindsTheNameThatTheTextStandsFor) {
     EXPECT_TRUE(fs::exists(NameOnDisk(shown("bad\xFF/deeper\xFE/clip.mp4"))));
 }
 
+// Qt drops a leading byte-order mark as it decodes a name: a name that has one is not the name
+// that the text without it stands for.
+TEST(NameOnDisk, ANameWithALeadingByteOrderMarkIsAnotherName) {
+    const testsupport::TempDir dir;
+    const std::string root = dir.str();
+    const std::string mark = "\xEF\xBB\xBF";
+    dir.write(mark + "clip\xFF.mp4", "decoy");
+    const std::string shown = S(Q(root + "/clip\xFF.mp4"));
+    EXPECT_EQ(S(Q(mark + "clip\xFF.mp4")), S(Q("clip\xFF.mp4")));
+    EXPECT_EQ(NameOnDisk(shown), shown);
+    dir.write("clip\xFF.mp4", "x");
+    EXPECT_EQ(NameOnDisk(shown), root + "/clip\xFF.mp4");
+    // A name that has the mark itself is found by a text that has it too.
+    EXPECT_EQ(NameOnDisk(root + "/" + mark + "clip\xEF\xBF\xBD.mp4"),
+              root + "/" + mark + "clip\xFF.mp4");
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <set>
@@ -42,6 +43,48 @@ TEST_F(ReadyFilesTest, FindIsExactAndFindsTheFirst) {
     EXPECT_EQ(FindReadyFile(list, QStringLiteral("/v/A.mp4")), 0);
     EXPECT_EQ(FindReadyFile(list, QStringLiteral("/v//a.mp4")), -1);
     EXPECT_EQ(FindReadyFile(list, QString()), -1);
+}
+
+// The index by name follows every way the list changes: adds (restored duplicates among them),
+// deletes anywhere, the worker's replacements and clears.
+TEST_F(ReadyFilesTest, FindFollowsEveryChangeOfTheList) {
+    QStringList pool;
+    for (int i = 0; i < 6; ++i)
+        pool << make("f" + std::to_string(i));
+    const auto firstByScan = [&](const QString& name) {
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (list.Items(i)->FileName == name)
+                return i;
+        return -1;
+    };
+    std::mt19937 random(20261216);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int32_t profileStart = 0, batchStart = 0;
+    for (int step = 0; step < 3000; ++step) {
+        switch (pick(10)) {
+        case 0:
+            if (pick(10) == 0)
+                list.Clear();
+            break;
+        case 1:
+        case 2:
+        case 3:
+            if (list.Count() > 0)
+                list.Delete(pick(list.Count()));
+            break;
+        case 4:
+        case 5:
+            RestoreReadyFiles(list, ReadyFilesListText({pool[pick(6)], pool[pick(6)]}));
+            break;
+        default:
+            profileStart = std::min(profileStart, list.Count());
+            batchStart = std::min(batchStart, list.Count());
+            RecordReadyFiles(list, {pool[pick(6)], pool[pick(6)]}, 0, profileStart, batchStart);
+        }
+        for (const QString& name : pool)
+            ASSERT_EQ(FindReadyFile(list, name), firstByScan(name)) << step;
+    }
+    list.Changes.clear();
 }
 
 TEST_F(ReadyFilesTest, RecordingSkipsMissingFilesAndAppendsInOrder) {

@@ -5,11 +5,16 @@
 #include "KorvexTestMain.h"
 #include "TempDir.h"
 #include "ui/QtText.h"
+#include "ui/SortedListItem.h"
 
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 
+#include <filesystem>
 #include <set>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,6 +38,23 @@ QStringList Texts(const QList<QListWidgetItem*>& items) {
         texts << item->text();
     texts.sort();
     return texts;
+}
+
+// A list box as the results list is; the two boxes that are compared stand in one window, so
+// that both draw the selection of a window in the same state, and neither takes the focus.
+void SetUpLikeTheResultsList(QListWidget& rows, int left) {
+    rows.setSortingEnabled(true);
+    rows.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    rows.setFocusPolicy(Qt::NoFocus);
+    rows.setGeometry(left, 0, 260, 120);
+}
+
+// Both boxes scrolled to their ends, as the user sees them.
+QImage Shown(QListWidget& rows) {
+    QCoreApplication::processEvents();
+    rows.horizontalScrollBar()->setValue(rows.horizontalScrollBar()->maximum());
+    rows.verticalScrollBar()->setValue(rows.verticalScrollBar()->maximum());
+    return rows.grab().toImage();
 }
 
 } // namespace
@@ -80,6 +102,45 @@ private slots:
         RecordReadyFiles(list, {file("d"), file("f")}, 2, profileStart, batchStart);
         FollowResultChanges(rows, list.Changes);
         VerifyRows(rows, list);
+    }
+
+    // The box gives every row one size, so that a change does not measure every row again: the
+    // rows look as in a box that measures each, also when the widest row goes.
+    void theRowsLookAsIfEachWereMeasured() {
+        testsupport::TempDir work;
+        TReadyFiles list;
+        QWidget window;
+        auto* rows = new QListWidget(&window);
+        SetUpLikeTheResultsList(*rows, 0);
+        // Measures each of its rows when it lays them out.
+        auto* measured = new QListWidget(&window);
+        SetUpLikeTheResultsList(*measured, 300);
+        window.show();
+        FillResultRows(*rows, list);
+        const QStringList names{
+            QStringLiteral("b.mp4"), QStringLiteral("a rather longer name of a produced file.mkv"),
+            QStringLiteral("видео_h264.mp4"), QStringLiteral("ä.webm"), QStringLiteral("c.mp4")};
+        int profileStart = 0;
+        int batchStart = 0;
+        for (const QString& name : names) {
+            RecordReadyFiles(list, {Q(work.write(S(name), "x").string())}, 0, profileStart,
+                             batchStart);
+            FollowResultChanges(*rows, list.Changes);
+            list.Changes.clear();
+            measured->addItem(new TSortedListItem(list.Items(list.Count() - 1)->FileName));
+        }
+        for (QListWidget* box : {rows, measured})
+            box->item(2)->setSelected(true);
+        QCOMPARE(Shown(*rows), Shown(*measured));
+
+        // The widest row goes: the others keep their own width.
+        const int widest = list.Find(Q((work.path() / S(names[1])).string()));
+        const TReadyFile* entry = list.Items(widest);
+        FollowResultChanges(*rows, {{list.Items(widest), entry->FileName, false}});
+        delete measured->findItems(entry->FileName, Qt::MatchExactly).first();
+        list.Delete(widest);
+        QCOMPARE(rows->count(), measured->count());
+        QCOMPARE(Shown(*rows), Shown(*measured));
     }
 };
 

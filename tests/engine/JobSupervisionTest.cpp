@@ -408,6 +408,47 @@ TEST(ForkingJobTest, NothingOfAJobThatForksDuringTheKillOutlivesTheGrace) {
     EXPECT_TRUE(jobwatch::StoppedJobsEndWithin(3s));
 }
 
+// The program killed outright (SIGKILL) while its job runs, played by a forked copy of this
+// process: its job is stopped without it, and nothing of the job runs one second after the
+// grace, also what ignores the stop's SIGINT.
+TEST(KilledProgramTest, NothingOfItsJobOutlivesTheGrace) {
+    testsupport::TempDir dir;
+    const std::string groupFile = dir.str() + "/group";
+    const std::string escapedFile = dir.str() + "/escaped";
+    const std::string late = dir.str() + "/late";
+    const pid_t program = ::fork();
+    if (program == 0) {
+        TProcessByFfmpeg runner;
+        runner.Run({"/bin/sh", "-c",
+                    "setsid sleep 60 >/dev/null 2>&1 & echo $! > " + Quoted(escapedFile) +
+                        "; echo $$ > " + Quoted(groupFile) + "; sleep 60; echo late > " +
+                        Quoted(late)},
+                   false);
+        ::_exit(0);
+    }
+    ASSERT_GT(program, 0);
+    const pid_t group = jobwatch::WaitForNumberFile(groupFile);
+    const pid_t escaped = jobwatch::WaitForNumberFile(escapedFile);
+    const bool running =
+        group > 0 && escaped > 0 &&
+        testsupport::WaitUntil(
+            [&] { return testsupport::LiveProcessesInGroup(group, "sleep") > 0; }, 10s);
+    ::kill(program, SIGKILL);
+    int status = 0;
+    EXPECT_EQ(::waitpid(program, &status, 0), program);
+    ASSERT_TRUE(running) << "the job did not start";
+    const auto nothingRuns = [&] {
+        return testsupport::LiveProcessesInGroup(group) == 0 && !jobwatch::Runs(escaped);
+    };
+    const bool ended = testsupport::WaitUntil(nothingRuns, TProcessByFfmpeg::DefaultStopGrace + 1s);
+    const std::string left = jobwatch::DescribeGroup(group) +
+                             (jobwatch::Runs(escaped) ? "and the sleep that left the session" : "");
+    ::kill(-group, SIGKILL);
+    ::kill(escaped, SIGKILL);
+    EXPECT_TRUE(ended) << "ran on after the program's death:\n" << left;
+    EXPECT_FALSE(std::filesystem::exists(late)) << "the script went on after the program's death";
+}
+
 // The zombies whose parent is this process.
 int OwnZombies() {
     int zombies = 0;

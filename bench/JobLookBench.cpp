@@ -1,6 +1,6 @@
-// What one look at a job's processes costs (a stop looks every 20 ms through its grace, and a run
-// whose script has ended looks as often until its other processes end), with other processes
-// running on the system beside it, against a look at every process of the system.
+// What one look at a job's processes costs (a stop looks every 20 ms through its grace), with
+// other processes running on the system beside it, against a look at every process of the
+// system.
 #include "platform/JobTree.h"
 #include "platform/Process.h"
 
@@ -46,9 +46,11 @@ Process StartJob() {
 
 void BM_JobLook(benchmark::State& state) {
     const Others others(state.range(0));
-    Process::BecomeSubreaper();
     Process job = StartJob();
-    JobTree tree(job.Pid(), "");
+    // The job is what its supervisor, the command's parent, has below it.
+    ProcessStat command;
+    ReadProcessStat(job.Pid(), command);
+    const JobTree tree(command.parent);
     std::vector<ProcessStat> members;
     for (auto _ : state)
         tree.Look(members);

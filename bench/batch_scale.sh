@@ -16,7 +16,7 @@ bundle="$build/bundle"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/app/Profiles" "$work/home" "$work/tmp" "$work/sources"
-cp "$bundle/Korvex" "$work/app/"
+cp "$bundle/Korvex" "$bundle/korvex-supervisor" "$work/app/"
 cp -r "$bundle/Data" "$work/app/Data"
 cat >"$work/app/Profiles/bench.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>

@@ -11,7 +11,7 @@ bundle="$build/bundle"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/app" "$work/home" "$work/tmp" "$work/clips" "$work/out-shell" "$work/out-app"
-cp "$bundle/Korvex" "$work/app/"
+cp "$bundle/Korvex" "$bundle/korvex-supervisor" "$work/app/"
 cp -r "$bundle/Data" "$work/app/Data"
 cp -a "$bundle/ffmpeg" "$work/app/ffmpeg"
 mkdir -p "$work/app/Profiles"

@@ -18,7 +18,7 @@ bundle="$build/bundle"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/app" "$work/home/.config/Ostrel Software/Transcoder" "$work/tmp" "$work/out"
-cp "$bundle/Korvex" "$work/app/"
+cp "$bundle/Korvex" "$bundle/korvex-supervisor" "$work/app/"
 cp -r "$bundle/Data" "$work/app/Data"
 cp -a "$bundle/ffmpeg" "$work/app/ffmpeg"
 echo source >"$work/source.txt"

@@ -3,7 +3,7 @@
 # on PATH), with P/bin/korvex linking to the program and the desktop file and icon under P/share.
 set(KORVEX_INSTALL_DIR lib/korvex)
 
-install(TARGETS Korvex RUNTIME DESTINATION ${KORVEX_INSTALL_DIR})
+install(TARGETS Korvex korvex-supervisor RUNTIME DESTINATION ${KORVEX_INSTALL_DIR})
 # From the sources, not the bundle: the bundle's Data/ holds what runs from the build tree wrote.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/Profiles/ DESTINATION ${KORVEX_INSTALL_DIR}/Profiles
     PATTERN ".*" EXCLUDE)

@@ -40,11 +40,13 @@ std::vector<std::string> CommandFor(int32_t templateId, const QString& file) {
 
 // The tool's whole output, as raw bytes; empty when it printed nothing or could not start. The
 // wait blocks the message loop, so it watches the termination signals itself: on one the tool
-// is stopped (and killed after the grace) and the program can end.
+// is stopped (and killed after the grace) and the program can end. It waits for the tool alone:
+// what the tool leaves running is stopped in the background.
 std::string RunInformationTool(const std::vector<std::string>& argv) {
     TProcessByFfmpegReceiver receiver;
     TProcessByFfmpeg runner;
     runner.CallBack = &receiver;
+    runner.OwnCommandOnly = true;
     runner.StopDescriptor = TerminationSignalDescriptor();
     runner.Run(argv, false);
     return std::move(receiver.Output);

@@ -3,6 +3,7 @@
 #include "engine/ScanFormatted.h"
 #include "platform/Process.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -41,9 +42,11 @@ HRESULT TProcessByFfmpeg::Execute(const std::vector<std::string>& argv) {
 
 std::error_code TProcessByFfmpeg::runChild(const std::vector<std::string>& argv) {
     StopFlag = false;
-    auto [child, error] = Process::Start(argv);
+    auto [child, error] = Process::Start(argv, OrphanedFile);
     if (error)
         return error;
+    if (OwnCommandOnly)
+        return runOwnCommand(child);
 
     std::string pending;
     // Once a stop has fallen back to killing the child alone, its output is read to the end as
@@ -86,6 +89,47 @@ std::error_code TProcessByFfmpeg::runChild(const std::vector<std::string>& argv)
         if (!child.AwaitJobEnd(StopDescriptor) && stop(child))
             return stopped();
     }
+    return {};
+}
+
+// What the command wrote before its end is in the pipe once its end is known; what comes after it
+// is its leftovers' and is not waited for.
+std::error_code TProcessByFfmpeg::runOwnCommand(Process& child) {
+    std::string pending;
+    char buffer[ChunkSize];
+    for (;;) {
+        if (!child.AwaitOutputOrEnd(StopDescriptor)) {
+            stop(child);
+            return stopped();
+        }
+        if (child.Ended())
+            break;
+        const auto [n, readError] = child.Read(buffer, sizeof buffer);
+        if (readError)
+            return readError;
+        if (n == 0)
+            break;
+        deliver(buffer, n, pending);
+        if (StopFlag) {
+            stop(child);
+            return stopped();
+        }
+    }
+    for (size_t left = child.OutputReady(); left > 0;) {
+        const auto [n, readError] = child.Read(buffer, std::min(left, sizeof buffer));
+        if (readError || n == 0)
+            break;
+        deliver(buffer, n, pending);
+        left -= n;
+    }
+    if (!child.AwaitEnd(StopDescriptor)) {
+        stop(child);
+        return stopped();
+    }
+    const auto [code, waitError] = child.Wait();
+    ExitCode = waitError ? 0 : code;
+    if (child.OthersRunning())
+        child.StopJob(SIGINT, SIGTERM, StopGrace);
     return {};
 }
 

@@ -14,7 +14,8 @@ class Process;
 // Runs one command as a job (the child and every process descended from it), hands every chunk
 // of its output to the callback, optionally parses the tool's progress lines, and stops the job
 // on request. A run ends when the last process of the job has ended; when the command ends
-// before others, the callback gets OthersStillRunLine.
+// before others, the callback gets OthersStillRunLine. With OwnCommandOnly, a run ends with its
+// command instead.
 class TProcessByFfmpeg {
 public:
     // Clears the duration and runs the command; S_OK when the child ran to the end of its output
@@ -42,11 +43,20 @@ public:
     static constexpr std::chrono::milliseconds DefaultStopGrace{5000};
     std::chrono::milliseconds StopGrace = DefaultStopGrace;
 
+    // The run takes what the command itself wrote and its exit code, and ends with the command:
+    // the processes that it leaves behind are stopped in the background, unseen and unwaited
+    // for. For a tool whose output a caller waits for (the information command).
+    bool OwnCommandOnly = false;
+    // A file that the run's command reads (the job's script), removed once the job has ended if
+    // the program has gone before and could not remove it itself.
+    std::string OrphanedFile;
+
     static constexpr const char* OthersStillRunLine =
         "The script has ended; the job goes on until the processes it started have ended.";
 
 private:
     std::error_code runChild(const std::vector<std::string>& argv);
+    std::error_code runOwnCommand(Process& child);
     void deliver(const char* bytes, size_t size, std::string& pending);
     bool stop(Process& child);
     std::error_code stopped();

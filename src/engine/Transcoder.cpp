@@ -193,6 +193,7 @@ std::string TTranscoder::MakeScriptFileName() {
 
 TTranscodeResult TTranscoder::RunScript(const std::string&, const std::string&,
                                         const std::string& scriptFile) {
+    ProcessByFfmpeg->OrphanedFile = scriptFile;
     const HRESULT hr = ProcessByFfmpeg->Run({Interpreter, scriptFile}, true);
     return (FAILED(hr) || ProcessByFfmpeg->ExitCode != 0) ? trScriptFailed : trDone;
 }

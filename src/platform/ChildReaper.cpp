@@ -1,24 +1,22 @@
 #include "platform/ChildReaper.h"
 
 #include "platform/ProcessDescriptor.h"
-#include "platform/ProcessTree.h"
+#include "platform/SupervisorProtocol.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,29 +24,11 @@ using Clock = std::chrono::steady_clock;
 
 // While a given-up child cannot be watched through a descriptor, it is looked at this often.
 constexpr std::chrono::milliseconds SweepTime{100};
-// The adopted processes are looked at this often when no SIGCHLD has come, in case one was lost
-// to a thread that blocks it.
-constexpr std::chrono::milliseconds AdoptedSweepTime{1000};
-// How often a job in its grace is looked at, for the processes that come into it and for its
-// end: a process that the interpreter forks in the instant of the stop gets its signal this late.
-constexpr std::chrono::milliseconds GraceSweepTime{20};
-// How long the end of the program waits for the processes of a killed job to go: one in an
-// uninterruptible wait (a dead network mount) may never go.
+// How often the end of the program looks at its killNow.
+constexpr std::chrono::milliseconds AwaitTime{20};
+// How long the end of the program waits for a stopped job past its grace: the supervisor kills
+// what runs then, and one process in an uninterruptible wait (a dead network mount) may never go.
 constexpr std::chrono::seconds KillSettleTime{1};
-
-// Reads and drops what has come through the pipe, at most a bounded amount at a time so that a
-// tool that prints fast cannot hold the reaper; closes it at its end.
-void drain(UniqueFd& fd) {
-    char buffer[16384];
-    for (int i = 0; fd && i < 64; ++i) {
-        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-        if (n > 0)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            return;
-        fd.Reset();
-    }
-}
 
 // Reaps the child if it has ended; true when it is reaped now or is no child to reap any more.
 bool reapIfEnded(pid_t pid) {
@@ -59,135 +39,62 @@ bool reapIfEnded(pid_t pid) {
     return done != 0;
 }
 
+// A supervisor closes its end of the pair only by ending: once the pair has ended, its exit is a
+// moment away, and it is waited for.
+void reapEndedSupervisor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Reads what the supervisor says, which no one needs any more; true once it has gone.
+bool supervisorGone(const UniqueFd& control) {
+    supervisor::Message message;
+    for (;;) {
+        const int got = supervisor::Receive(control.Get(), message, false);
+        if (got == 1)
+            continue;
+        return got == 0 || errno != EAGAIN;
+    }
+}
+
 // A child that its owner gave up.
 struct GivenUp {
-    explicit GivenUp(pid_t child) : pid(child), watch(OpenProcessDescriptor(child)) {}
+    GivenUp(pid_t child, UniqueFd pair)
+        : pid(child), control(std::move(pair)),
+          watch(control ? UniqueFd() : UniqueFd(OpenProcessDescriptor(child))) {}
 
     pid_t pid;
+    UniqueFd control;
     UniqueFd watch;
 };
 
-// A stopped job during its grace and after it.
+// True once the given-up child has ended and is reaped.
+bool settle(GivenUp& child) {
+    if (child.control) {
+        if (!supervisorGone(child.control))
+            return false;
+        reapEndedSupervisor(child.pid);
+        return true;
+    }
+    return reapIfEnded(child.pid);
+}
+
+// A stopped job's supervisor.
 struct Stopping {
-    JobSignaller signaller;
+    pid_t supervisor;
+    UniqueFd control;
     Clock::time_point killAt;
-    UniqueFd heldOutput;
-    bool killed = false;
-    Clock::time_point killedAt{};
-    Clock::time_point nextLook{};
+    bool toldToKill = false;
 };
-
-// Where the system does not list children, the job's processes that came to the program cannot
-// be found among them: those that have ended in the job's group are reaped here, as an unreaped
-// one would keep the group from looking ended.
-void reapGroup(const JobSignaller& signaller) {
-    if (!signaller.ByGroup())
-        return;
-    int status = 0;
-    while (::waitpid(-signaller.Group(), &status, WNOHANG) > 0) {
-    }
-}
-
-// True once the stopped job has ended.
-bool settleStop(Stopping& stop, Clock::time_point now, bool killNow) {
-    drain(stop.heldOutput);
-    if (now < stop.nextLook && !(killNow && !stop.killed))
-        return false;
-    stop.nextLook = now + GraceSweepTime;
-    reapGroup(stop.signaller);
-    if (stop.killed || killNow || now >= stop.killAt) {
-        if (!stop.killed)
-            stop.killedAt = now;
-        stop.killed = true;
-        // Again at every look, for a process that a dying one started at the last moment.
-        stop.signaller.KillAll();
-    } else {
-        stop.signaller.SignalNewcomers();
-    }
-    return !stop.signaller.JobRan();
-}
-
-// Whether the end of the program still waits for the job.
-bool holdsTheEnd(const Stopping& stop, Clock::time_point now) {
-    return !stop.killed || now < stop.killedAt + KillSettleTime;
-}
-
-// The wake-up pipe's write end, for the SIGCHLD handler.
-std::atomic<int> WakeWriteEnd{-1};
-struct sigaction PreviousChildAction {};
-
-extern "C" void wakeOnChildSignal(int signal, siginfo_t* info, void* context) {
-    const int savedErrno = errno;
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t n = ::write(WakeWriteEnd.load(), &byte, 1);
-    errno = savedErrno;
-    // A handler that was there before keeps its calls.
-    if ((PreviousChildAction.sa_flags & SA_SIGINFO) != 0) {
-        if (PreviousChildAction.sa_sigaction != nullptr)
-            PreviousChildAction.sa_sigaction(signal, info, context);
-    } else if (PreviousChildAction.sa_handler != SIG_DFL &&
-               PreviousChildAction.sa_handler != SIG_IGN) {
-        PreviousChildAction.sa_handler(signal);
-    }
-}
 
 class Reaper {
 public:
-    Reaper() { openWake(); }
-
-    bool becomeSubreaper() noexcept {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (subreaper_)
-            return true;
-        if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
-            return false;
-        subreaper_ = true;
-        installChildSignal();
-        return true;
-    }
-
-    // The thread starts with the first child, from which on processes may come to the program:
-    // a program that forks before that (a test that becomes another user) forks with one thread.
-    void beginSpawn() noexcept {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        ++spawning_;
-        if (subreaper_)
-            ensureThread();
-    }
-
-    void endSpawn() noexcept {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        --spawning_;
-    }
-
-    void claim(pid_t pid) noexcept {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        try {
-            claims_.push_back(pid);
-        } catch (...) {
-            // Unlisted, the child may be reaped before its owner waits; the owner's wait then
-            // reports that the status could not be had.
-        }
-    }
-
-    void unclaim(pid_t pid) noexcept {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        dropClaim(pid);
-    }
-
-    std::vector<pid_t> adopted() {
-        std::vector<pid_t> children = ChildrenOf(::getpid());
-        const std::lock_guard<std::mutex> lock(mutex_);
-        std::erase_if(children, [&](pid_t child) { return claimed(child); });
-        return children;
-    }
-
-    void giveUp(pid_t pid) noexcept {
+    void giveUp(pid_t pid, UniqueFd control) noexcept {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            dropClaim(pid);
             try {
-                newChildren_.emplace_back(pid);
+                newChildren_.emplace_back(pid, std::move(control));
             } catch (...) {
                 // No room to list it: it is reaped now if it has ended, else left to the system.
                 reapIfEnded(pid);
@@ -198,18 +105,15 @@ public:
         serve();
     }
 
-    void stopped(pid_t root, Stopping stop) noexcept {
+    void stopped(pid_t pid, UniqueFd control, Clock::time_point killAt) noexcept {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            dropClaim(root);
             try {
-                newStops_.push_back(std::move(stop));
+                newStops_.push_back(Stopping{pid, std::move(control), killAt});
                 ++holding_;
-                if (root > 0)
-                    newChildren_.emplace_back(root);
             } catch (...) {
-                // No room to remember it: whatever of the job runs is killed now.
-                stop.signaller.KillAll();
+                // No room to remember it: its supervisor stops the job when the program has
+                // gone, and is left to the system.
                 return;
             }
             ensureThread();
@@ -224,56 +128,27 @@ public:
                 kill = killNow && killNow();
             } catch (...) {
             }
-            bool threadRuns = false;
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 killNow_ = killNow_ || kill;
-                threadRuns = running_;
             }
-            if (threadRuns)
-                wake();
-            else
-                round();
+            serve();
             std::unique_lock<std::mutex> lock(mutex_);
             if (holding_ == 0)
                 return;
-            changed_.wait_for(lock, GraceSweepTime);
+            changed_.wait_for(lock, AwaitTime);
         }
     }
 
     static void afterForkInChild();
 
 private:
-    bool claimed(pid_t pid) const {
-        return std::find(claims_.begin(), claims_.end(), pid) != claims_.end();
-    }
-
-    void dropClaim(pid_t pid) {
-        const auto at = std::find(claims_.begin(), claims_.end(), pid);
-        if (at != claims_.end())
-            claims_.erase(at);
-    }
-
-    void installChildSignal() {
-        WakeWriteEnd = wakeWrite_.Get();
-        struct sigaction previous {};
-        if (::sigaction(SIGCHLD, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
-            return;
-        // A forked copy of a program that had installed it already keeps the handler it chains.
-        if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction == wakeOnChildSignal)
-            return;
-        PreviousChildAction = previous;
-        struct sigaction action {};
-        action.sa_sigaction = wakeOnChildSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_SIGINFO | SA_RESTART | SA_NOCLDSTOP;
-        ::sigaction(SIGCHLD, &action, nullptr);
-    }
-
     // Called with mutex_ held.
     void ensureThread() noexcept {
         if (running_)
             return;
+        if (!wakeRead_)
+            openWake();
         try {
             std::thread([this] { run(); }).detach();
             running_ = true;
@@ -325,15 +200,12 @@ private:
             fds.push_back({wakeRead_.Get(), POLLIN, 0});
         else
             timeout = SweepTime;
-        if (subreaper_)
-            timeout = std::min(timeout, AdoptedSweepTime);
-        for (const Stopping& stop : stops_) {
-            if (stop.heldOutput)
-                fds.push_back({stop.heldOutput.Get(), POLLIN, 0});
-            timeout = std::min(timeout, GraceSweepTime);
-        }
+        for (const Stopping& stop : stops_)
+            fds.push_back({stop.control.Get(), POLLIN, 0});
         for (const GivenUp& child : children_) {
-            if (child.watch)
+            if (child.control)
+                fds.push_back({child.control.Get(), POLLIN, 0});
+            else if (child.watch)
                 fds.push_back({child.watch.Get(), POLLIN, 0});
             else
                 timeout = std::min(timeout, SweepTime);
@@ -357,8 +229,20 @@ private:
         }
     }
 
-    // Serves every list once: the looks at the stopped jobs' processes run outside mutex_, so a
-    // start of a child waits for none of them.
+    // True once the stopped job's supervisor has ended and is reaped.
+    static bool settleStop(Stopping& stop, bool killNow) {
+        if (killNow && !stop.toldToKill) {
+            stop.toldToKill = true;
+            stop.killAt = std::min(stop.killAt, Clock::now());
+            supervisor::Send(stop.control.Get(), {supervisor::Kind::KillNow});
+        }
+        if (!supervisorGone(stop.control))
+            return false;
+        reapEndedSupervisor(stop.supervisor);
+        return true;
+    }
+
+    // Serves every list once.
     void round() noexcept {
         const std::lock_guard<std::mutex> roundLock(roundMutex_);
         bool kill = false;
@@ -375,53 +259,23 @@ private:
             // Taken over at the next round.
         }
         const Clock::time_point now = Clock::now();
-        std::erase_if(stops_, [&](Stopping& stop) { return settleStop(stop, now, kill); });
-        std::erase_if(children_, [](const GivenUp& child) { return reapIfEnded(child.pid); });
-        if (subreaper_)
-            reapAdopted();
+        std::erase_if(stops_, [&](Stopping& stop) { return settleStop(stop, kill); });
+        std::erase_if(children_, [](GivenUp& child) { return settle(child); });
         const std::lock_guard<std::mutex> lock(mutex_);
         holding_ = newStops_.size() + static_cast<size_t>(std::count_if(
                                           stops_.begin(), stops_.end(), [&](const Stopping& stop) {
-                                              return holdsTheEnd(stop, now);
+                                              return now < stop.killAt + KillSettleTime;
                                           }));
         changed_.notify_all();
     }
 
-    // A child in the program's own process group is one that other code of the program forked
-    // (a library, a toolkit) and waits for itself: every child that the program starts, and
-    // every process of a job, is in another group or session. The check and the wait are made
-    // under the lock that every start takes, so an id that a start has just been given is never
-    // reaped here.
-    void reapAdopted() noexcept {
-        try {
-            std::vector<pid_t> children = ChildrenOf(::getpid());
-            const pid_t ownGroup = ::getpgrp();
-            std::erase_if(children, [&](pid_t child) {
-                ProcessStat stat;
-                return !ReadProcessStat(child, stat) || stat.group == ownGroup;
-            });
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (spawning_ > 0)
-                return;
-            for (const pid_t child : children)
-                if (!claimed(child))
-                    reapIfEnded(child);
-        } catch (...) {
-            // Looked at again at the next round.
-        }
-    }
-
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<pid_t> claims_;
-    int spawning_ = 0;
     std::vector<GivenUp> newChildren_;
     std::vector<Stopping> newStops_;
     size_t holding_ = 0;
     bool killNow_ = false;
     bool running_ = false;
-    // Read by a round without the lock.
-    std::atomic<bool> subreaper_{false};
     UniqueFd wakeRead_;
     UniqueFd wakeWrite_;
 
@@ -450,48 +304,19 @@ void Reaper::afterForkInChild() {
     // The parent's reaper is left as it is: its thread did not come along, a lock that it held
     // stays held, and its descriptors close at the copy's exec. The copy gets a fresh one in
     // the same place; what the old one holds is left behind.
-    WakeWriteEnd = -1;
     std::construct_at(&reaper());
 }
 
 } // namespace
 
-bool BecomeSubreaper() noexcept {
-    return reaper().becomeSubreaper();
-}
-
-SpawnClaim::SpawnClaim() noexcept {
-    reaper().beginSpawn();
-}
-
-SpawnClaim::~SpawnClaim() {
-    reaper().endSpawn();
-}
-
-void SpawnClaim::Claim(pid_t pid) noexcept {
-    reaper().claim(pid);
-}
-
-void Unclaim(pid_t pid) noexcept {
-    reaper().unclaim(pid);
-}
-
-std::vector<pid_t> AdoptedChildren() {
-    return reaper().adopted();
-}
-
-void ReapWhenEnded(pid_t pid) noexcept {
+void ReapWhenEnded(pid_t pid, UniqueFd control) noexcept {
     if (pid > 0)
-        reaper().giveUp(pid);
+        reaper().giveUp(pid, std::move(control));
 }
 
-void ReapStoppedJob(pid_t root, JobSignaller signaller, std::chrono::milliseconds grace,
-                    UniqueFd heldOutput) noexcept {
-    // The pipe is read only as far as it holds something.
-    if (heldOutput)
-        ::fcntl(heldOutput.Get(), F_SETFL, ::fcntl(heldOutput.Get(), F_GETFL) | O_NONBLOCK);
-    reaper().stopped(root,
-                     Stopping{std::move(signaller), Clock::now() + grace, std::move(heldOutput)});
+void ReapStoppedJob(pid_t supervisor, UniqueFd control, std::chrono::milliseconds grace) noexcept {
+    if (supervisor > 0 && control)
+        reaper().stopped(supervisor, std::move(control), Clock::now() + grace);
 }
 
 void AwaitStoppedJobs(const std::function<bool()>& killNow) noexcept {

@@ -1,6 +1,5 @@
 #include "platform/DetachedProcess.h"
 
-#include "platform/ChildReaper.h"
 #include "platform/SystemError.h"
 
 #include <algorithm>
@@ -51,8 +50,8 @@ void closeFrom(int first, int highest) {
 }
 
 // The middle process leaves our session and ends as soon as the program's process exists, so
-// that process is adopted (by the system, or by this program where it is a subreaper, which
-// reaps it when it ends) and we wait only for this short-lived one. Its exit status is the error
+// that process is adopted by the system, which reaps it when it ends, and we wait only for this
+// short-lived one. Its exit status is the error
 // number of its fork.
 [[noreturn]] void runMiddle(const Launch& launch) {
     ::setsid();
@@ -68,7 +67,6 @@ std::error_code forkMiddle(const Launch& launch) {
     sigset_t previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    SpawnClaim claim;
     const pid_t middle = ::fork();
     if (middle == 0)
         runMiddle(launch);
@@ -76,13 +74,11 @@ std::error_code forkMiddle(const Launch& launch) {
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (forkError)
         return forkError;
-    claim.Claim(middle);
     int status = 0;
     pid_t done;
     while ((done = ::waitpid(middle, &status, 0)) < 0 && errno == EINTR) {
     }
     const std::error_code waitError = done < 0 ? LastSystemError() : std::error_code();
-    Unclaim(middle);
     if (waitError)
         return waitError;
     return SystemError(WIFEXITED(status) ? WEXITSTATUS(status) : ECHILD);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <ctime>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
@@ -51,16 +50,43 @@ std::error_code signalProcess(const ProcessStat& process, int signal) {
     return ::kill(process.pid, signal) == 0 ? std::error_code() : LastSystemError();
 }
 
-// Now, in the clock ticks of the processes' start times (which count from the boot).
-unsigned long long ticksNow() {
-    timespec now{};
-    ::clock_gettime(CLOCK_BOOTTIME, &now);
-    const auto hertz = static_cast<unsigned long long>(::sysconf(_SC_CLK_TCK));
-    return static_cast<unsigned long long>(now.tv_sec) * hertz +
-           static_cast<unsigned long long>(now.tv_nsec) * hertz / 1000000000ULL;
+class SystemSource final : public ProcessSource {
+public:
+    explicit SystemSource(pid_t top) : tree_(top) {}
+
+    bool Look(std::vector<ProcessStat>& members) override { return tree_.Look(members); }
+    bool Read(pid_t pid, ProcessStat& stat) override { return ReadProcessStat(pid, stat); }
+    std::vector<pid_t> Children(pid_t pid) override { return ChildrenOf(pid); }
+    ProgramIdentity Program(pid_t pid) override { return ProgramOf(pid); }
+    std::error_code Send(const ProcessStat& process, int signal) override {
+        return signalProcess(process, signal);
+    }
+    std::error_code SendGroup(pid_t group, int signal) override {
+        return ::kill(-group, signal) == 0 ? std::error_code() : LastSystemError();
+    }
+    std::error_code SendChild(pid_t child, int signal) override {
+        return ::kill(child, signal) == 0 ? std::error_code() : LastSystemError();
+    }
+    bool GroupRuns(pid_t group) override { return ::GroupRuns(group); }
+
+private:
+    JobTree tree_;
+};
+
+bool contains(const std::vector<pid_t>& pids, pid_t pid) {
+    return std::find(pids.begin(), pids.end(), pid) != pids.end();
+}
+
+bool runs(const std::vector<ProcessStat>& members, pid_t pid) {
+    return std::any_of(members.begin(), members.end(),
+                       [&](const ProcessStat& member) { return member.pid == pid; });
 }
 
 } // namespace
+
+std::unique_ptr<ProcessSource> SystemProcesses(pid_t top) {
+    return std::make_unique<SystemSource>(top);
+}
 
 std::error_code JobSignaller::SignalNewcomers() noexcept {
     try {
@@ -72,137 +98,130 @@ std::error_code JobSignaller::SignalNewcomers() noexcept {
     }
 }
 
-std::error_code JobSignaller::signalGroupAtOnce() {
-    if (signalledAtOnce_) {
-        ran_ = GroupRuns(group_);
+void JobSignaller::RootEnded() noexcept {
+    root_ = -1;
+}
+
+std::error_code JobSignaller::signalGroup() {
+    if (byGroup_) {
+        ran_ = source_->GroupRuns(group_);
         return {};
     }
-    signalledAtOnce_ = true;
-    const std::error_code error =
-        ::kill(-group_, signal_) == 0 ? std::error_code() : LastSystemError();
-    // The group's id is its leader's, which is unreaped while a root signal is given.
-    if (!error && rootSignal_ != 0)
-        ::kill(group_, std::exchange(rootSignal_, 0));
-    ran_ = GroupRuns(group_);
+    byGroup_ = true;
+    const std::error_code error = source_->SendGroup(group_, signal_);
+    // The root is its supervisor's child, so its id names it until the supervisor reaps it.
+    if (!error && interpreterSignal_ != 0 && root_ > 0)
+        source_->SendChild(root_, interpreterSignal_);
+    ran_ = source_->GroupRuns(group_);
     return error;
 }
 
-std::error_code JobSignaller::signalMember(const ProcessStat& member, Reached& record) {
-    ProcessStat before;
-    if (!ReadProcessStat(member.pid, before) || before.startTime != member.startTime)
-        return SystemError(ESRCH);
-    const ProgramIdentity program = ProgramOf(member.pid);
-    const unsigned long long at = ticksNow();
-    if (const std::error_code error = signalProcess(before, signal_))
-        return error;
-    record = {member.pid, before.startTime, before.argStart, program, IsForkCopy(before), at, true};
-    // A program started in the instant of the signal: the signal may have reached either one,
-    // and the new program counts as reached, since a second SIGINT would break off ffmpeg's
-    // output while a lost one only leaves the tool to the kill at the end of the grace.
-    ProcessStat after;
-    if (ReadProcessStat(member.pid, after) && after.startTime == before.startTime &&
-        after.argStart != before.argStart) {
-        record.argStart = after.argStart;
-        record.program = ProgramOf(member.pid);
-        record.wasForkCopy = false;
-    }
-    return {};
+JobSignaller::Known* JobSignaller::find(const ProcessStat& member) {
+    const auto at = std::find_if(known_.begin(), known_.end(), [&](const Known& known) {
+        return known.pid == member.pid && known.startTime == member.startTime;
+    });
+    return at == known_.end() ? nullptr : &*at;
 }
 
-// What an unknown member is. One that its parent forked before its signal was there at the stop,
-// only too late for the look that found the others. One that a process of the job started after
-// it had the signal and outlived it (a trap's clean-up) is its answer, and is left alone as long
-// as that process runs; so are the processes that such a one starts. Once its parent has ended,
-// it is signalled as any other newcomer: an interpreter may fork a command in its last instant.
-JobSignaller::Newcomer JobSignaller::classify(const ProcessStat& member,
-                                              const std::vector<ProcessStat>& members) const {
-    const bool parentRuns = std::any_of(members.begin(), members.end(), [&](const ProcessStat& m) {
-        return m.pid == member.parent;
+bool JobSignaller::passedOver(const ProcessStat& stat) {
+    return IsForkCopy(stat) && HandlesSignal(stat, signal_) && source_->Children(stat.pid).empty();
+}
+
+JobSignaller::Fate JobSignaller::firstFate(const ProcessStat& member,
+                                           const std::vector<ProcessStat>& members) const {
+    if (!runs(members, member.parent))
+        return Fate::Signalled;
+    const auto parent = std::find_if(known_.begin(), known_.end(), [&](const Known& known) {
+        return known.pid == member.parent && known.seen;
     });
-    if (!parentRuns)
-        return Newcomer::Signal;
-    const auto parent = std::find_if(reached_.begin(), reached_.end(), [&](const Reached& r) {
-        return r.pid == member.parent && r.seen;
-    });
-    // Members come each after its parent, so a parent that runs without a record is left alone
-    // itself.
-    if (parent == reached_.end())
-        return Newcomer::Undecided;
-    // Start times count whole clock ticks: one started in the tick of the signal may be either.
-    return member.startTime < parent->signalledAt ? Newcomer::Signal : Newcomer::Undecided;
+    if (parent == known_.end())
+        return Fate::Signalled;
+    switch (parent->fate) {
+    case Fate::Signalled:
+        return contains(parent->childrenAtSignal, member.pid) ? Fate::Signalled : Fate::LeftAlone;
+    case Fate::LeftAlone:
+        return Fate::LeftAlone;
+    case Fate::Pending:
+        break;
+    }
+    return Fate::Signalled;
+}
+
+JobSignaller::Fate JobSignaller::signalMember(const ProcessStat& member, Known& record,
+                                              std::error_code& error) {
+    ProcessStat now;
+    if (!source_->Read(member.pid, now) || now.startTime != member.startTime) {
+        error = SystemError(ESRCH);
+        return record.fate;
+    }
+    if (passedOver(now))
+        return Fate::Pending;
+    const bool interpreter = now.pid == root_ || (interpreter_ != ProgramIdentity{} &&
+                                                  source_->Program(now.pid) == interpreter_);
+    if ((error = source_->Send(now, signal_)))
+        return record.fate;
+    if (interpreter && interpreterSignal_ != 0)
+        source_->Send(now, interpreterSignal_);
+    record.childrenAtSignal = source_->Children(now.pid);
+    return Fate::Signalled;
 }
 
 std::error_code JobSignaller::signalNewcomers() {
     std::vector<ProcessStat> members;
-    if (signalledAtOnce_ || !tree_.Look(members))
-        return signalGroupAtOnce();
-    // The processes there at the first call are the ones that the stop finds.
+    if (byGroup_ || !source_->Look(members))
+        return signalGroup();
     const bool firstCall = !called_;
+    if (firstCall && root_ > 0)
+        interpreter_ = source_->Program(root_);
     called_ = true;
-    for (Reached& reached : reached_)
-        reached.seen = false;
+    for (Known& known : known_)
+        known.seen = false;
     std::error_code failure;
+    bool due = false;
     bool signalled = false;
     for (const ProcessStat& member : members) {
-        // The id with the start: an id that has passed to another process since is a newcomer.
-        auto known = std::find_if(reached_.begin(), reached_.end(), [&](const Reached& reached) {
-            return reached.pid == member.pid && reached.startTime == member.startTime;
-        });
-        if (known != reached_.end()) {
-            known->seen = true;
-            const bool sameProgram = member.argStart != 0 ? member.argStart == known->argStart
-                                                          : ProgramOf(member.pid) == known->program;
-            if (sameProgram)
-                continue;
-            if (!known->wasForkCopy) {
-                // Its own answer to the signal (a trap that starts its clean-up with exec).
-                known->argStart = member.argStart;
-                known->program = ProgramOf(member.pid);
-                continue;
-            }
-        } else if (!firstCall && classify(member, members) == Newcomer::Undecided) {
+        Known* record = find(member);
+        if (record == nullptr) {
+            Known fresh;
+            fresh.pid = member.pid;
+            fresh.startTime = member.startTime;
+            const bool due = firstCall || firstFate(member, members) == Fate::Signalled;
+            fresh.fate = due ? Fate::Pending : Fate::LeftAlone;
+            known_.push_back(std::move(fresh));
+            record = &known_.back();
+        }
+        record->seen = true;
+        if (record->fate == Fate::Signalled)
             continue;
-        }
-        Reached record;
-        if (const std::error_code error = signalMember(member, record)) {
-            // One that has ended meanwhile needs no signal.
-            if (error != std::errc::no_such_process)
-                failure = error;
+        if (record->fate == Fate::LeftAlone && runs(members, member.parent))
             continue;
-        }
-        signalled = true;
-        if (rootSignal_ != 0 && member.pid == tree_.Root()) {
-            ProcessStat root = member;
-            root.startTime = record.startTime;
-            signalProcess(root, std::exchange(rootSignal_, 0));
-        }
-        if (known != reached_.end())
-            *known = record;
-        else
-            reached_.push_back(record);
+        due = true;
+        std::error_code error;
+        record->fate = signalMember(member, *record, error);
+        if (record->fate == Fate::Signalled)
+            signalled = true;
+        else if (error && error != std::errc::no_such_process)
+            failure = error;
     }
-    // A process that has gone can leave its id to another, which is a newcomer then. One that a
-    // look missed while it moved from its ended parent to the program is still there, and keeps
-    // its record, so that it is not taken for a newcomer at the next look.
-    std::erase_if(reached_, [](const Reached& reached) {
+    // A process that has gone can leave its id to another, which is a newcomer then.
+    std::erase_if(known_, [&](const Known& known) {
         ProcessStat now;
-        return !reached.seen &&
-               (!ReadProcessStat(reached.pid, now) || now.startTime != reached.startTime);
+        return !known.seen && (!source_->Read(known.pid, now) || now.startTime != known.startTime);
     });
     ran_ = !members.empty();
-    return signalled || members.empty() ? std::error_code() : failure;
+    return signalled || !due ? std::error_code() : failure;
 }
 
 void JobSignaller::KillAll() noexcept {
     try {
         std::vector<ProcessStat> members;
-        if (signalledAtOnce_ || !tree_.Look(members)) {
-            ::kill(-group_, SIGKILL);
-            ran_ = GroupRuns(group_);
+        if (byGroup_ || !source_->Look(members)) {
+            source_->SendGroup(group_, SIGKILL);
+            ran_ = source_->GroupRuns(group_);
             return;
         }
         for (const ProcessStat& member : members)
-            signalProcess(member, SIGKILL);
+            source_->Send(member, SIGKILL);
         ran_ = !members.empty();
     } catch (...) {
         ran_ = true;

@@ -1,20 +1,19 @@
 #include "platform/Process.h"
 
 #include "platform/ChildReaper.h"
-#include "platform/JobSignaller.h"
-#include "platform/ProcessDescriptor.h"
+#include "platform/SupervisorProtocol.h"
 #include "platform/SystemError.h"
 #include "platform/UniqueFd.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -36,21 +35,55 @@ void closeFd(int& fd) {
 }
 
 struct Pipe {
-    int read = -1;
-    int write = -1;
-    ~Pipe() {
-        closeFd(read);
-        closeFd(write);
-    }
+    UniqueFd read;
+    UniqueFd write;
     std::error_code open() {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return LastSystemError();
-        read = fds[0];
-        write = fds[1];
+        read.Reset(fds[0]);
+        write.Reset(fds[1]);
         return {};
     }
 };
+
+struct SocketPair {
+    UniqueFd ours;
+    UniqueFd theirs;
+    std::error_code open() {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0)
+            return LastSystemError();
+        ours.Reset(fds[0]);
+        theirs.Reset(fds[1]);
+        return {};
+    }
+};
+
+// Function statics, so that a static initialiser elsewhere may name the supervisor.
+std::mutex& supervisorMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& supervisorPath() {
+    static std::string path;
+    return path;
+}
+
+std::string supervisorProgram() {
+    const std::lock_guard<std::mutex> lock(supervisorMutex());
+    std::string& path = supervisorPath();
+    if (path.empty()) {
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) {
+            const std::string program(self, static_cast<size_t>(n));
+            path = program.substr(0, program.rfind('/') + 1) + "korvex-supervisor";
+        }
+    }
+    return path;
+}
 
 class SpawnSetup {
 public:
@@ -65,15 +98,22 @@ public:
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    std::error_code configure(int input, int output) {
-        int rc = posix_spawn_file_actions_adddup2(&actions_, input, STDIN_FILENO);
+    // Lays the descriptors out as the supervisor expects them: each source first goes above all
+    // of them, so that no placement overwrites a source that is still to be placed.
+    std::error_code configure(const std::vector<std::pair<int, int>>& placements) {
+        int above = supervisor::HeldOutputFd + 1;
+        for (const auto& [source, target] : placements)
+            above = std::max(above, source + 1);
+        int rc = 0;
+        for (size_t i = 0; rc == 0 && i < placements.size(); ++i)
+            rc = posix_spawn_file_actions_adddup2(&actions_, placements[i].first,
+                                                  above + static_cast<int>(i));
+        for (size_t i = 0; rc == 0 && i < placements.size(); ++i)
+            rc = posix_spawn_file_actions_adddup2(&actions_, above + static_cast<int>(i),
+                                                  placements[i].second);
+        // Descriptors that others opened without close-on-exec must not leak into the job.
         if (rc == 0)
-            rc = posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
-        if (rc == 0)
-            rc = posix_spawn_file_actions_adddup2(&actions_, output, STDERR_FILENO);
-        // Descriptors that others opened without close-on-exec must not leak into the child.
-        if (rc == 0)
-            rc = posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+            rc = posix_spawn_file_actions_addclosefrom_np(&actions_, supervisor::HeldOutputFd + 1);
         if (rc == 0)
             rc = configureAttributes();
         return SystemError(rc);
@@ -83,9 +123,8 @@ public:
     posix_spawnattr_t* attr() { return &attr_; }
 
 private:
-    // Ignored signals survive exec, so the child gets every signal back at its default, with
-    // nothing blocked, in a new process group that a stop can address as a whole. The spawn
-    // calls return their error number rather than setting errno.
+    // Ignored and blocked signals survive exec: the supervisor starts with every one at its
+    // default and none blocked, and sets what it needs itself.
     int configureAttributes() {
         sigset_t all;
         sigset_t none;
@@ -97,10 +136,7 @@ private:
         if (rc == 0)
             rc = posix_spawnattr_setsigmask(&attr_, &none);
         if (rc == 0)
-            rc = posix_spawnattr_setpgroup(&attr_, 0);
-        if (rc == 0)
-            rc = posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                                      POSIX_SPAWN_SETSIGMASK);
+            rc = posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         return rc;
     }
 
@@ -108,109 +144,114 @@ private:
     posix_spawnattr_t attr_;
 };
 
-// The name of the environment variable that marks every process of a job as the job's.
-constexpr char JobMarkName[] = "KORVEX_JOB=";
-
-// A mark that no other job of this program, nor of another program running it, carries.
-std::string newJobMark() {
-    static std::atomic<unsigned long> jobs{0};
-    return std::string(JobMarkName) + std::to_string(::getpid()) + "." +
-           std::to_string(jobs.fetch_add(1) + 1);
-}
-
-// The program's environment with the job's mark in place of any mark it inherited itself.
-std::vector<char*> markedEnvironment(std::string& mark) {
-    std::vector<char*> environment;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-        if (std::strncmp(*entry, JobMarkName, sizeof JobMarkName - 1) != 0)
-            environment.push_back(*entry);
-    environment.push_back(mark.data());
-    environment.push_back(nullptr);
-    return environment;
-}
-
-// How often a wait for the child's end looks at it where no descriptor tells of the end.
-constexpr int EndLookMs = 20;
-
-// A descriptor that becomes readable once the child has ended, or the means to look at it.
-class ChildWatch {
-public:
-    explicit ChildWatch(pid_t pid) : pid_(pid), fd_(OpenProcessDescriptor(pid)) {}
-
-    int Descriptor() const { return fd_.Get(); }
-    // Whether the child has ended, without reaping it; a child that cannot be waited for counts
-    // as ended, for the wait that follows to tell.
-    bool Ended() const {
-        siginfo_t info{};
-        for (;;) {
-            const int rc =
-                ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
-            if (rc == 0)
-                return info.si_pid == pid_;
-            if (errno != EINTR)
-                return true;
-        }
+void waitForExit(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+}
 
-private:
-    pid_t pid_;
-    UniqueFd fd_;
-};
+// Waits until one of the descriptors is readable (or has ended); the index of the first such,
+// or -1 when the poll fails.
+int firstReady(pollfd* fds, size_t count) {
+    for (;;) {
+        const int n = ::poll(fds, count, -1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        for (size_t i = 0; i < count; ++i)
+            if (fds[i].revents != 0)
+                return static_cast<int>(i);
+    }
+}
 
 } // namespace
 
-std::pair<Process, std::error_code> Process::Start(const std::vector<std::string>& argv) {
+void Process::UseSupervisor(std::string path) {
+    const std::lock_guard<std::mutex> lock(supervisorMutex());
+    supervisorPath() = std::move(path);
+}
+
+std::pair<Process, std::error_code> Process::Start(const std::vector<std::string>& argv,
+                                                   const std::string& orphanedFile) {
     ignoreSigpipe();
     if (argv.empty())
         return {Process(), SystemError(EINVAL)};
+    const std::string supervisorPath = supervisorProgram();
+    if (supervisorPath.empty())
+        return {Process(), SystemError(ENOENT)};
     Pipe output;
     Pipe input;
+    SocketPair control;
     std::error_code error = output.open();
     if (!error)
         error = input.open();
+    if (!error)
+        error = control.open();
     SpawnSetup setup;
     if (!error)
-        error = setup.configure(input.read, output.write);
+        error = setup.configure({{input.read.Get(), STDIN_FILENO},
+                                 {output.write.Get(), STDOUT_FILENO},
+                                 {output.write.Get(), STDERR_FILENO},
+                                 {control.theirs.Get(), supervisor::ControlFd},
+                                 {output.read.Get(), supervisor::HeldOutputFd}});
     if (error)
         return {Process(), error};
 
-    std::vector<char*> args;
+    std::vector<char*> args{const_cast<char*>(supervisorPath.c_str()),
+                            const_cast<char*>(orphanedFile.c_str())};
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
-    std::string mark = newJobMark();
-    const std::vector<char*> environment = markedEnvironment(mark);
-    pid_t pid = -1;
-    SpawnClaim claim;
+    pid_t supervisorPid = -1;
     error = SystemError(
-        posix_spawn(&pid, args[0], setup.actions(), setup.attr(), args.data(), environment.data()));
+        posix_spawn(&supervisorPid, args[0], setup.actions(), setup.attr(), args.data(), environ));
     if (error)
         return {Process(), error};
-    claim.Claim(pid);
 
     Process process;
-    process.pid_ = pid;
-    process.group_ = pid;
-    process.job_.emplace(pid, std::move(mark));
-    process.output_ = std::exchange(output.read, -1);
-    process.input_ = std::exchange(input.write, -1);
-    return {std::move(process), std::error_code()};
+    process.supervisor_ = supervisorPid;
+    process.control_ = control.ours.Release();
+    control.theirs.Reset();
+    input.read.Reset();
+    output.write.Reset();
+    supervisor::Message message;
+    const int got = supervisor::Receive(process.control_, message, true);
+    if (got == 1 && message.kind == supervisor::Kind::Started) {
+        process.pid_ = message.value;
+        process.output_ = output.read.Release();
+        process.input_ = input.write.Release();
+        return {std::move(process), std::error_code()};
+    }
+    // The supervisor ends at once when the command cannot be started.
+    closeFd(process.control_);
+    waitForExit(std::exchange(process.supervisor_, -1));
+    const int reason =
+        got == 1 && message.kind == supervisor::Kind::StartFailed ? message.value : ECHILD;
+    return {Process(), SystemError(reason)};
 }
 
 Process::Process(Process&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), output_(std::exchange(other.output_, -1)),
-      input_(std::exchange(other.input_, -1)), group_(std::exchange(other.group_, -1)),
-      job_(std::exchange(other.job_, std::nullopt)) {}
+    : supervisor_(std::exchange(other.supervisor_, -1)),
+      control_(std::exchange(other.control_, -1)), pid_(std::exchange(other.pid_, -1)),
+      output_(std::exchange(other.output_, -1)), input_(std::exchange(other.input_, -1)),
+      ended_(std::exchange(other.ended_, false)), status_(std::exchange(other.status_, 0)),
+      othersRun_(std::exchange(other.othersRun_, false)), over_(std::exchange(other.over_, false)) {
+}
 
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
         release();
+        supervisor_ = std::exchange(other.supervisor_, -1);
+        control_ = std::exchange(other.control_, -1);
         pid_ = std::exchange(other.pid_, -1);
         output_ = std::exchange(other.output_, -1);
         input_ = std::exchange(other.input_, -1);
-        group_ = std::exchange(other.group_, -1);
-        job_ = std::exchange(other.job_, std::nullopt);
+        ended_ = std::exchange(other.ended_, false);
+        status_ = std::exchange(other.status_, 0);
+        othersRun_ = std::exchange(other.othersRun_, false);
+        over_ = std::exchange(other.over_, false);
     }
     return *this;
 }
@@ -222,11 +263,34 @@ Process::~Process() {
 void Process::release() noexcept {
     closeFd(output_);
     closeFd(input_);
-    if (pid_ > 0)
-        ReapWhenEnded(pid_);
+    if (supervisor_ > 0)
+        ReapWhenEnded(std::exchange(supervisor_, -1), UniqueFd(std::exchange(control_, -1)));
+    closeFd(control_);
     pid_ = -1;
-    group_ = -1;
-    job_.reset();
+}
+
+bool Process::hear(bool wait) {
+    if (control_ < 0) {
+        over_ = true;
+        return false;
+    }
+    supervisor::Message message;
+    const int got = supervisor::Receive(control_, message, wait);
+    if (got < 0 && errno == EAGAIN)
+        return false;
+    if (got <= 0) {
+        // The supervisor closes its end only by ending.
+        over_ = true;
+        closeFd(control_);
+        waitForExit(std::exchange(supervisor_, -1));
+        return false;
+    }
+    if (message.kind == supervisor::Kind::CommandEnded) {
+        ended_ = true;
+        status_ = static_cast<std::uint32_t>(message.value);
+        othersRun_ = message.extra != 0;
+    }
+    return true;
 }
 
 std::pair<size_t, std::error_code> Process::Read(char* buffer, size_t size) {
@@ -239,35 +303,50 @@ std::pair<size_t, std::error_code> Process::Read(char* buffer, size_t size) {
     }
 }
 
+size_t Process::OutputReady() const {
+    int bytes = 0;
+    if (output_ < 0 || ::ioctl(output_, FIONREAD, &bytes) != 0 || bytes < 0)
+        return 0;
+    return static_cast<size_t>(bytes);
+}
+
 bool Process::AwaitOutput(int watched) {
-    pollfd fds[2] = {{output_, POLLIN, 0}, {watched, POLLIN, 0}};
+    pollfd fds[2] = {{watched, POLLIN, 0}, {output_, POLLIN, 0}};
+    // A failing poll leaves the answer to the read that follows.
+    return firstReady(fds, 2) != 0;
+}
+
+bool Process::AwaitOutputOrEnd(int watched) {
     for (;;) {
-        const int n = ::poll(fds, 2, -1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        // A failing poll leaves the answer to the read that follows.
-        return n < 0 || (fds[1].revents & POLLIN) == 0;
+        if (ended_ || over_)
+            return true;
+        pollfd fds[3] = {{watched, POLLIN, 0}, {output_, POLLIN, 0}, {control_, POLLIN, 0}};
+        const int ready = firstReady(fds, 3);
+        if (ready == 0)
+            return false;
+        if (ready != 2)
+            return true;
+        hear(false);
     }
 }
 
 bool Process::AwaitEnd(int watched) {
-    if (pid_ <= 0)
-        return true;
-    const ChildWatch end(pid_);
-    pollfd fds[2] = {{end.Descriptor(), POLLIN, 0}, {watched, POLLIN, 0}};
-    for (;;) {
-        // Without a descriptor for the child's end, its end is looked at in turns.
-        const bool looking = end.Descriptor() < 0;
-        if (looking && end.Ended())
-            return true;
-        const int n = ::poll(fds, 2, looking ? EndLookMs : -1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || (fds[0].revents & POLLIN) != 0 || (looking && end.Ended()))
-            return true; // a failing poll leaves the answer to the wait that follows
-        if ((fds[1].revents & POLLIN) != 0)
+    while (!ended_ && !over_) {
+        pollfd fds[2] = {{control_, POLLIN, 0}, {watched, POLLIN, 0}};
+        const int ready = firstReady(fds, 2);
+        if (ready == 1)
             return false;
+        if (ready < 0)
+            return true; // a failing poll leaves the answer to the wait that follows
+        hear(false);
     }
+    return true;
+}
+
+bool Process::Ended() {
+    while (hear(false)) {
+    }
+    return ended_ || over_;
 }
 
 std::error_code Process::SignalGroup(int signal) {
@@ -277,7 +356,8 @@ std::error_code Process::SignalGroup(int signal) {
 }
 
 std::error_code Process::Signal(int signal) {
-    if (pid_ <= 0)
+    // The supervisor reaps the command as soon as it ends, after which its id may pass on.
+    if (pid_ <= 0 || Ended())
         return SystemError(ESRCH);
     return ::kill(pid_, signal) == 0 ? std::error_code() : LastSystemError();
 }
@@ -285,66 +365,56 @@ std::error_code Process::Signal(int signal) {
 std::pair<std::uint32_t, std::error_code> Process::Wait() {
     if (pid_ <= 0)
         return {0, SystemError(ECHILD)};
-    int status = 0;
-    pid_t done;
-    while ((done = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    while (!ended_ && !over_)
+        hear(true);
+    pid_ = -1;
+    if (!ended_)
+        return {0, SystemError(ECHILD)};
+    return {status_, std::error_code()};
+}
+
+bool Process::OthersRunning() {
+    while (hear(false)) {
     }
-    const std::error_code error = done == pid_ ? std::error_code() : LastSystemError();
-    Unclaim(pid_);
-    pid_ = -1; // reaped, or nothing left to reap
-    if (error)
-        return {0, error};
-    if (WIFEXITED(status))
-        return {static_cast<std::uint32_t>(WEXITSTATUS(status)), std::error_code()};
-    if (WIFSIGNALED(status))
-        return {128u + static_cast<std::uint32_t>(WTERMSIG(status)), std::error_code()};
-    return {0, SystemError(ECHILD)};
+    return ended_ && othersRun_ && !over_;
+}
+
+bool Process::AwaitJobEnd(int watched) {
+    while (!over_ && control_ >= 0) {
+        pollfd fds[2] = {{control_, POLLIN, 0}, {watched, POLLIN, 0}};
+        const int ready = firstReady(fds, 2);
+        if (ready == 1)
+            return false;
+        if (ready < 0)
+            return true;
+        hear(false);
+    }
+    return true;
 }
 
 void Process::ReapInBackground() noexcept {
     release();
 }
 
-bool Process::OthersRunning() {
-    if (!job_)
-        return false;
-    std::vector<ProcessStat> members;
-    if (job_->Look(members))
-        return std::any_of(members.begin(), members.end(),
-                           [&](const ProcessStat& member) { return member.pid != pid_; });
-    // Where the tree cannot be followed, the group stands for the job, once its leader has been
-    // reaped (an unreaped one still counts as a member).
-    return pid_ <= 0 && group_ > 0 && GroupRuns(group_);
-}
-
-bool Process::AwaitJobEnd(int watched) {
-    pollfd fds[1] = {{watched, POLLIN, 0}};
-    while (OthersRunning()) {
-        const int n = ::poll(fds, 1, EndLookMs);
-        if (n > 0 && (fds[0].revents & POLLIN) != 0)
-            return false;
-    }
-    return true;
-}
-
-std::error_code Process::StopJob(int jobSignal, int childSignal, std::chrono::milliseconds grace) {
-    if (!job_)
-        return SystemError(ESRCH);
-    // A child that has been reaped already gets no signal of its own: its id may name another.
-    JobSignaller signaller(std::move(*job_), group_, jobSignal, pid_ > 0 ? childSignal : 0);
-    job_.reset();
-    if (const std::error_code error = signaller.SignalNewcomers()) {
-        job_.emplace(std::move(signaller).Tree());
-        return error;
+std::error_code Process::StopJob(int jobSignal, int commandSignal,
+                                 std::chrono::milliseconds grace) {
+    if (supervisor_ <= 0)
+        return over_ ? std::error_code() : SystemError(ESRCH);
+    const auto graceMs = static_cast<std::int32_t>(
+        std::clamp<std::chrono::milliseconds::rep>(grace.count(), 0, INT32_MAX));
+    if (!supervisor::Send(control_, {supervisor::Kind::Stop, jobSignal, commandSignal, graceMs})) {
+        while (hear(false)) {
+        }
+        if (!over_)
+            return SystemError(EPIPE);
+        pid_ = -1;
+        return {};
     }
     closeFd(input_);
-    ReapStoppedJob(std::exchange(pid_, -1), std::move(signaller), grace,
-                   UniqueFd(std::exchange(output_, -1)));
+    closeFd(output_);
+    pid_ = -1;
+    ReapStoppedJob(std::exchange(supervisor_, -1), UniqueFd(std::exchange(control_, -1)), grace);
     return {};
-}
-
-bool Process::BecomeSubreaper() noexcept {
-    return ::BecomeSubreaper();
 }
 
 void Process::AwaitStoppedJobs(const std::function<bool()>& killNow) noexcept {

@@ -90,6 +90,8 @@ bool ReadProcessStat(pid_t pid, ProcessStat& stat) {
     stat.flags = static_cast<unsigned long>(fields[9]);
     stat.startTime = fields[22];
     stat.argStart = fields[48];
+    stat.ignored = fields[33];
+    stat.caught = fields[34];
     return true;
 }
 
@@ -101,6 +103,11 @@ bool ProcessRuns(const ProcessStat& stat) {
 
 bool IsForkCopy(const ProcessStat& stat) {
     return (stat.flags & ForkedWithoutExec) != 0;
+}
+
+bool HandlesSignal(const ProcessStat& stat, int signal) {
+    const unsigned long long bit = 1ULL << (signal - 1);
+    return ((stat.ignored | stat.caught) & bit) != 0;
 }
 
 std::vector<pid_t> ChildrenOf(pid_t pid) {
@@ -130,18 +137,4 @@ ProgramIdentity ProgramOf(pid_t pid) {
         return {};
     return {static_cast<unsigned long long>(file.st_dev),
             static_cast<unsigned long long>(file.st_ino)};
-}
-
-std::optional<bool> EnvironmentHolds(pid_t pid, const std::string& entry) {
-    const std::string environment = procText(procPath(pid, "environ"));
-    if (environment.empty())
-        return std::nullopt;
-    for (size_t at = 0; at < environment.size();) {
-        const size_t end = environment.find('\0', at);
-        const size_t length = (end == std::string::npos ? environment.size() : end) - at;
-        if (environment.compare(at, length, entry) == 0)
-            return true;
-        at += length + 1;
-    }
-    return false;
 }

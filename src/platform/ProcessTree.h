@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -24,6 +23,10 @@ struct ProcessStat {
     // so this changes when the process starts another program, also the same one again (0 where
     // the system does not show it).
     unsigned long long argStart = 0;
+    // The signals that the process ignores and those that it catches, one bit each (signal n at
+    // bit n - 1), as the kernel shows them in the same read as the rest.
+    unsigned long long ignored = 0;
+    unsigned long long caught = 0;
 };
 
 // False, with stat unchanged, when the process does not exist.
@@ -36,6 +39,9 @@ bool ProcessRuns(const ProcessStat& stat);
 // Whether the process is still the copy of its parent that a fork made, and has started no
 // program of its own since.
 bool IsForkCopy(const ProcessStat& stat);
+
+// Whether the process catches or ignores the signal, rather than leaving it at its default.
+bool HandlesSignal(const ProcessStat& stat, int signal);
 
 // The children of the process, those of each of its threads; empty when it has none, has gone,
 // or the system does not list children.
@@ -58,8 +64,3 @@ struct ProgramIdentity {
     bool operator==(const ProgramIdentity&) const = default;
 };
 ProgramIdentity ProgramOf(pid_t pid);
-
-// Whether entry ("NAME=value") is one of the variables that the process started its program
-// with; empty when its environment reads as none at all: a process of another user, one that has
-// ended, or one in the middle of starting a program, whose new environment is not in place yet.
-std::optional<bool> EnvironmentHolds(pid_t pid, const std::string& entry);

@@ -78,10 +78,8 @@ WatchedProgram::Start(const std::vector<std::string>& argv) {
     if (const int error = settings.Prepare())
         return {WatchedProgram(), SystemError(error)};
     pid_t pid = -1;
-    SpawnClaim claim;
     if (const int error = settings.Spawn(pid, argv))
         return {WatchedProgram(), SystemError(error)};
-    claim.Claim(pid);
     WatchedProgram program;
     program.pid_ = pid;
     program.endDescriptor_ = OpenProcessDescriptor(pid);
@@ -128,7 +126,6 @@ std::optional<int> WatchedProgram::Ended() {
     }
     if (done == 0)
         return std::nullopt;
-    Unclaim(pid_);
     if (done < 0)
         status_ = -1;
     else

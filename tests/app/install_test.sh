@@ -25,6 +25,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # The layout: the bundle under lib/korvex, the link in bin, the desktop file and icon in share.
 app="$prefix/lib/korvex"
 [ -x "$app/Korvex" ] && [ ! -L "$app/Korvex" ] || fail "no program in $app"
+[ -x "$app/korvex-supervisor" ] || fail "no job supervisor beside the program in $app"
 ls "$app/Profiles/"*.xml >/dev/null 2>&1 || fail "no shipped profiles in $app/Profiles"
 [ -d "$app/Data" ] || fail "no Data folder in $app"
 for tool in ffmpeg ffprobe ffplay; do

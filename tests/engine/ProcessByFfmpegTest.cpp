@@ -16,9 +16,6 @@
 
 namespace {
 
-// As the program does at its start: a job's processes whose parent ends come back to it.
-[[maybe_unused]] const bool Subreaper = Process::BecomeSubreaper();
-
 const std::string Helper = KORVEX_PROCESS_HELPER;
 
 struct Progress {

@@ -26,9 +26,6 @@
 
 namespace {
 
-// As the program does at its start: a job's processes whose parent ends come back to it.
-[[maybe_unused]] const bool Subreaper = Process::BecomeSubreaper();
-
 const std::string Helper = KORVEX_PROCESS_HELPER;
 
 using namespace std::chrono_literals;
@@ -346,8 +343,6 @@ int hideTheProcessTable() {
 int stopRestricted(int (*restrict)()) {
     if (const int refused = restrict())
         return refused;
-    // A forked copy is no subreaper: it becomes one, as the program is.
-    Process::BecomeSubreaper();
     StopRequest stop;
     SharedOutput output;
     TProcessByFfmpeg runner;

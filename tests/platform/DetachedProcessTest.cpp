@@ -22,9 +22,6 @@ namespace {
 
 const std::string Helper = KORVEX_PROCESS_HELPER;
 
-// As the program does at its start, so that a detached program comes back to it.
-[[maybe_unused]] const bool Subreaper = Process::BecomeSubreaper();
-
 // Waits for the go file, then records what the started program holds: its descriptors, its
 // SIGPIPE setting, its standard input, output and error, its parent and its session.
 const char* RecordingScript = R"(d="$1"
@@ -73,8 +70,8 @@ TEST(DetachedProcessTest, RunsOnItsOwnWithNothingOfOurs) {
     pid_t parent = 0;
     pid_t session = 0;
     ids >> parent >> session;
-    // Adopted by the program once the middle process has ended, and reaped when it ends.
-    EXPECT_EQ(parent, ::getpid());
+    // Left to the system once the middle process has ended: the program adopts no one.
+    EXPECT_NE(parent, ::getpid());
     EXPECT_NE(session, ::getsid(0));
     EXPECT_TRUE(testsupport::WaitUntil(noChildOfOurs, std::chrono::seconds(5)))
         << "the ended program was left a zombie";

@@ -25,9 +25,6 @@ namespace {
 
 const std::string Helper = KORVEX_PROCESS_HELPER;
 
-// As the program does at its start: a job's processes whose parent ends come back to it.
-[[maybe_unused]] const bool Subreaper = Process::BecomeSubreaper();
-
 std::string readAll(Process& child) {
     std::string out;
     char buffer[256];

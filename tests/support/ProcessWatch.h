@@ -53,10 +53,14 @@ inline int LiveProcessesInGroup(pid_t group, const std::string& name = "") {
     return live;
 }
 
-// The process groups that this process's own children lead. A look at every process of the
-// system, which only a test may afford.
+// The process groups that this process's children lead, or their children (the commands that
+// the jobs' supervisors start). A look at every process of the system, which only a test may
+// afford.
 inline std::vector<pid_t> ChildProcessGroups() {
-    std::vector<pid_t> groups;
+    struct Seen {
+        long pid, ppid, pgrp;
+    };
+    std::vector<Seen> all;
     DIR* dir = ::opendir("/proc");
     for (dirent* entry; dir && (entry = ::readdir(dir));) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
@@ -67,12 +71,23 @@ inline std::vector<pid_t> ChildProcessGroups() {
         long ppid = 0;
         long pgrp = 0;
         if (paren != std::string::npos &&
-            std::sscanf(line.c_str() + paren + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 &&
-            ppid == ::getpid() && pgrp == std::atol(entry->d_name))
-            groups.push_back(static_cast<pid_t>(pgrp));
+            std::sscanf(line.c_str() + paren + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3)
+            all.push_back({std::atol(entry->d_name), ppid, pgrp});
     }
     if (dir)
         ::closedir(dir);
+    const auto ours = [&](long ppid) {
+        if (ppid == ::getpid())
+            return true;
+        for (const Seen& process : all)
+            if (process.pid == ppid && process.ppid == ::getpid())
+                return true;
+        return false;
+    };
+    std::vector<pid_t> groups;
+    for (const Seen& process : all)
+        if (process.pgrp == process.pid && ours(process.ppid))
+            groups.push_back(static_cast<pid_t>(process.pgrp));
     return groups;
 }
 

@@ -27,6 +27,7 @@ BundleCopy::BundleCopy() : dir_(root_.path() / "bundle"), home_(root_.path() / "
     fs::create_directories(Temp());
     fs::create_directories(Work());
     fs::copy_file(source / "Korvex", dir_ / "Korvex");
+    fs::copy_file(source / "korvex-supervisor", dir_ / "korvex-supervisor");
     fs::copy(source / "Profiles", dir_ / "Profiles", fs::copy_options::recursive);
     fs::copy(source / "Data", dir_ / "Data", fs::copy_options::recursive);
     for (const auto& tool : fs::directory_iterator(source / "ffmpeg" / "bin")) {

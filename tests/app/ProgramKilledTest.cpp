@@ -91,10 +91,6 @@ class ProgramKilledTest : public ::testing::TestWithParam<TKilledCase> {};
 TEST_P(ProgramKilledTest, NothingOfTheJobOutlivesTheGraceAfterTheProgramsDeath) {
     const TKilledCase& c = GetParam();
     BundleCopy bundle;
-    // Until the bundle copy brings the job's supervisor along.
-    const fs::path supervisor = fs::path(KORVEX_BUNDLE_BUILD_DIR) / "korvex-supervisor";
-    if (fs::exists(supervisor) && !fs::exists(bundle.Dir() / "korvex-supervisor"))
-        fs::copy_file(supervisor, bundle.Dir() / "korvex-supervisor");
     bundle.RemoveShippedProfiles();
     const std::string seconds = UniqueSeconds();
     bundle.AddProfileFile("test.xml", Profile(c, seconds));

@@ -35,7 +35,7 @@ as_user() {
     setpriv --reuid="$uid" --regid="$uid" --clear-groups "$@"
 }
 
-work=$(mktemp -d "/tmp/korvex other user.XXXXXX")
+work=$(mktemp -d /tmp/korvex-other-user.XXXXXX)
 cleanup() {
     # The build tree is mounted below the work folder inside the namespace only; should it show
     # here, the folder is left alone rather than emptied through the mount.

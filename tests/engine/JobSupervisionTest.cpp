@@ -499,16 +499,6 @@ TEST(ProgramsOwnChildrenTest, ALibrarysChildrenLeaveNoZombieAndKeepTheirStatus) 
         << OwnZombies() << " zombies of this process after the job";
 }
 
-// Sets the runner's OwnCommandOnly, or says that the runner has none.
-template <typename Runner> bool WaitForOwnCommandOnly(Runner& runner) {
-    if constexpr (requires { runner.OwnCommandOnly = true; }) {
-        runner.OwnCommandOnly = true;
-        return true;
-    } else {
-        return false;
-    }
-}
-
 // A run for the command alone (the information tool): it ends with the command's own output
 // and exit, never waits for what the command left behind, never says that others run, and
 // what was left behind is stopped in the background.
@@ -517,8 +507,7 @@ TEST(OwnCommandOnlyTest, TheRunEndsWithTheCommandAndStopsWhatItLeft) {
     TProcessByFfmpeg runner;
     runner.CallBack = &output;
     runner.StopGrace = 1s;
-    if (!WaitForOwnCommandOnly(runner))
-        GTEST_FAIL() << "the runner cannot run a command alone";
+    runner.OwnCommandOnly = true;
     const std::string seconds = jobwatch::UniqueSleepSeconds();
     std::atomic<bool> returned{false};
     bool rescued = false;

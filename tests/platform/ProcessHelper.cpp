@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fstream>
 #include <pthread.h>
+#include <random>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -156,6 +159,105 @@ int firstThreadEnds(const std::string& file) {
     ::pthread_exit(nullptr);
 }
 
+// Waits for the first SIGINT (at most a minute), then a moment for a second one: the count.
+int awaitInterrupts(std::chrono::milliseconds life = std::chrono::minutes(1)) {
+    const auto giveUp = std::chrono::steady_clock::now() + life;
+    while (interrupts == 0 && std::chrono::steady_clock::now() < giveUp)
+        ::usleep(1000);
+    if (interrupts != 0)
+        ::usleep(200000);
+    return interrupts;
+}
+
+// As a tool that a fork copy of an interpreter starts: it catches SIGINT and, a moment after the
+// first one, writes how many it got into a file named by its pid in `folder`, then ends.
+int countInterrupts(const std::string& folder) {
+    catchInterrupts();
+    const int count = awaitInterrupts();
+    if (count == 0)
+        return 2;
+    writeMarker(folder + "/" + std::to_string(::getpid()), std::to_string(count) + "\n");
+    return 0;
+}
+
+// As an interpreter with SIGINT trapped, ignored or at its default ("trap", "ignore",
+// "default") that starts one command after the other: each child is a fork copy for waitMs
+// before it execs this program in the counting mode, so that a stop can find it in either
+// state. Each child is killed soon after its start until the parent has its SIGINT. It says
+// "ready" and its group after a few rounds, so that stops fall at varied points of a round.
+int forkExecUntilInterrupted(const char* self, int waitMs, const std::string& disposition,
+                             const std::string& folder) {
+    if (disposition == "trap")
+        catchInterrupts();
+    else if (disposition == "ignore")
+        ::signal(SIGINT, SIG_IGN);
+    std::minstd_rand random(static_cast<unsigned>(::getpid()));
+    const int roundsBefore = static_cast<int>(random() % 4);
+    for (int round = 0; interrupts == 0; ++round) {
+        if (round == roundsBefore)
+            writeAll(1, "ready " + std::to_string(::getpgrp()) + "\n");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::usleep(static_cast<useconds_t>(waitMs) * 1000);
+            // A program that starts with SIGINT ignored may never act on it, so the copy gives
+            // the default back just before its exec: the ignored state is the copy's alone.
+            if (disposition == "ignore")
+                ::signal(SIGINT, SIG_DFL);
+            ::execl(self, self, "counting", folder.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (child < 0)
+            return 3;
+        ::usleep(static_cast<useconds_t>(waitMs + 4) * 1000);
+        if (interrupts != 0)
+            break;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return 0;
+}
+
+// A job that ignores the stop and keeps forking fast: twenty children that would sleep for a
+// minute, the oldest killed and a new one forked about every half millisecond, so that the
+// job's tree changes under every look at it. It says "ready" and its group first.
+int forkStorm() {
+    ::signal(SIGINT, SIG_IGN);
+    ::signal(SIGTERM, SIG_IGN);
+    writeAll(1, "ready " + std::to_string(::getpgrp()) + "\n");
+    std::deque<pid_t> children;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::sleep(60);
+            ::_exit(0);
+        }
+        if (child > 0)
+            children.push_back(child);
+        if (children.size() > 20 || (child < 0 && !children.empty())) {
+            ::kill(children.front(), SIGKILL);
+            ::waitpid(children.front(), nullptr, 0);
+            children.pop_front();
+        }
+        ::usleep(500);
+    }
+    return 0;
+}
+
+// A process that the system no longer lets its own user inspect (its /proc files belong to
+// root), as a program that guards its secrets makes itself. It says "undumpable" and its pid,
+// then writes the number of SIGINTs it got into `file` a moment after the first one, or after
+// `seconds` without one.
+int undumpable(const std::string& file, int seconds) {
+    if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        return 4;
+    catchInterrupts();
+    writeAll(1, "undumpable " + std::to_string(::getpid()) + "\n");
+    const int count = awaitInterrupts(std::chrono::seconds(seconds));
+    writeMarker(file, std::to_string(count) + "\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -187,6 +289,14 @@ int main(int argc, char** argv) {
         return blockedChain(argv[0], std::atoi(arg.c_str()));
     if (mode == "firstthreadends")
         return firstThreadEnds(arg);
+    if (mode == "counting")
+        return countInterrupts(arg);
+    if (mode == "forkexec") // wait before the exec in ms, disposition, marker folder
+        return forkExecUntilInterrupted(argv[0], std::atoi(arg.c_str()), argv[3], argv[4]);
+    if (mode == "forkstorm")
+        return forkStorm();
+    if (mode == "undumpable")
+        return undumpable(arg, std::atoi(argv[3]));
     if (mode == "fds")
         writeAll(1, openDescriptors());
     if (mode == "sigpipe") {

@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include "platform/ChildReaper.h"
+#include "platform/SpawnSignals.h"
 #include "platform/SupervisorProtocol.h"
 #include "platform/SystemError.h"
 #include "platform/UniqueFd.h"
@@ -125,20 +126,7 @@ public:
 private:
     // Ignored and blocked signals survive exec: the supervisor starts with every one at its
     // default and none blocked, and sets what it needs itself.
-    int configureAttributes() {
-        sigset_t all;
-        sigset_t none;
-        sigfillset(&all);
-        sigdelset(&all, SIGKILL);
-        sigdelset(&all, SIGSTOP);
-        sigemptyset(&none);
-        int rc = posix_spawnattr_setsigdefault(&attr_, &all);
-        if (rc == 0)
-            rc = posix_spawnattr_setsigmask(&attr_, &none);
-        if (rc == 0)
-            rc = posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        return rc;
-    }
+    int configureAttributes() { return SetDefaultSignals(attr_, 0); }
 
     posix_spawn_file_actions_t actions_;
     posix_spawnattr_t attr_;

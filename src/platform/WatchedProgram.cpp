@@ -2,6 +2,7 @@
 
 #include "platform/ChildReaper.h"
 #include "platform/ProcessDescriptor.h"
+#include "platform/SpawnSignals.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
@@ -40,19 +41,7 @@ public:
         if (const int error = ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3))
             return error;
 #endif
-        // Ignored signals would stay ignored across exec, and a blocked one blocked.
-        sigset_t all;
-        sigfillset(&all);
-        sigdelset(&all, SIGKILL);
-        sigdelset(&all, SIGSTOP);
-        sigset_t none;
-        sigemptyset(&none);
-        if (const int error = ::posix_spawnattr_setsigdefault(&attributes_, &all))
-            return error;
-        if (const int error = ::posix_spawnattr_setsigmask(&attributes_, &none))
-            return error;
-        return ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF |
-                                                            POSIX_SPAWN_SETSIGMASK);
+        return SetDefaultSignals(attributes_, POSIX_SPAWN_SETSID);
     }
 
     int Spawn(pid_t& pid, const std::vector<std::string>& argv) {

@@ -1,6 +1,7 @@
 #include "supervisor/Supervisor.h"
 
 #include "platform/JobSignaller.h"
+#include "platform/SpawnSignals.h"
 #include "platform/SupervisorProtocol.h"
 #include "platform/UniqueFd.h"
 
@@ -62,22 +63,11 @@ int startCommand(char** argv, pid_t& pid) {
     posix_spawnattr_t attr;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawnattr_init(&attr);
-    sigset_t all;
-    sigset_t none;
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    sigemptyset(&none);
     int rc = ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    if (rc == 0)
-        rc = ::posix_spawnattr_setsigdefault(&attr, &all);
-    if (rc == 0)
-        rc = ::posix_spawnattr_setsigmask(&attr, &none);
     if (rc == 0)
         rc = ::posix_spawnattr_setpgroup(&attr, 0);
     if (rc == 0)
-        rc = ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                                   POSIX_SPAWN_SETSIGMASK);
+        rc = SetDefaultSignals(attr, POSIX_SPAWN_SETPGROUP);
     if (rc == 0)
         rc = ::posix_spawn(&pid, argv[0], &actions, &attr, argv, environ);
     ::posix_spawnattr_destroy(&attr);

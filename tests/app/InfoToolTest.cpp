@@ -38,27 +38,6 @@ QList<TForm3*> Viewers() {
     return viewers;
 }
 
-// The running processes whose command line is exactly "sleep <seconds>".
-std::vector<pid_t> SleepsRunning(const std::string& seconds) {
-    const std::string wanted = "sleep" + std::string(1, '\0') + seconds + std::string(1, '\0');
-    std::vector<pid_t> running;
-    DIR* dir = ::opendir("/proc");
-    for (dirent* entry; dir && (entry = ::readdir(dir));) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-            continue;
-        const std::string proc = std::string("/proc/") + entry->d_name;
-        const std::string stat = testsupport::ProcFileText(proc + "/stat");
-        const size_t paren = stat.rfind(')');
-        if (paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z')
-            continue;
-        if (testsupport::ProcFileText(proc + "/cmdline") == wanted)
-            running.push_back(static_cast<pid_t>(std::atol(entry->d_name)));
-    }
-    if (dir)
-        ::closedir(dir);
-    return running;
-}
-
 } // namespace
 
 class InfoToolTest : public QObject {
@@ -89,7 +68,7 @@ private slots:
         std::thread rescuer([&] {
             if (!testsupport::WaitUntil([&] { return returned.load(); }, 4s)) {
                 rescued = true;
-                for (const pid_t pid : SleepsRunning(seconds))
+                for (const pid_t pid : testsupport::SleepsRunning(seconds))
                     ::kill(pid, SIGKILL);
             }
         });
@@ -101,9 +80,10 @@ private slots:
         const QString text = Viewers()[0]->Memo1->toPlainText();
         QCOMPARE(text, QStringLiteral("information about ") + Q(clip.string()) + QLatin1Char('\n'));
         QVERIFY(!text.contains(QString::fromLatin1(TProcessByFfmpeg::OthersStillRunLine)));
-        const bool stopped = testsupport::WaitUntil([&] { return SleepsRunning(seconds).empty(); },
-                                                    TProcessByFfmpeg::DefaultStopGrace + 3s);
-        for (const pid_t pid : SleepsRunning(seconds))
+        const bool stopped =
+            testsupport::WaitUntil([&] { return testsupport::SleepsRunning(seconds).empty(); },
+                                   TProcessByFfmpeg::DefaultStopGrace + 3s);
+        for (const pid_t pid : testsupport::SleepsRunning(seconds))
             ::kill(pid, SIGKILL);
         QVERIFY2(stopped, "what the tool left behind ran on");
         for (TForm3* viewer : Viewers())

@@ -29,29 +29,8 @@ std::string UniqueSeconds() {
     return std::to_string(300000 + ::getpid() % 100000);
 }
 
-// The running processes whose command line is exactly "sleep <seconds>".
-std::vector<pid_t> SleepPids(const std::string& seconds) {
-    const std::string wanted = "sleep" + std::string(1, '\0') + seconds + std::string(1, '\0');
-    std::vector<pid_t> running;
-    DIR* dir = ::opendir("/proc");
-    for (dirent* entry; dir && (entry = ::readdir(dir));) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-            continue;
-        const std::string proc = std::string("/proc/") + entry->d_name;
-        const std::string stat = testsupport::ProcFileText(proc + "/stat");
-        const size_t paren = stat.rfind(')');
-        if (paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z')
-            continue;
-        if (testsupport::ProcFileText(proc + "/cmdline") == wanted)
-            running.push_back(static_cast<pid_t>(std::atol(entry->d_name)));
-    }
-    if (dir)
-        ::closedir(dir);
-    return running;
-}
-
-int SleepsRunning(const std::string& seconds) {
-    return static_cast<int>(SleepPids(seconds).size());
+int SleepCount(const std::string& seconds) {
+    return static_cast<int>(testsupport::SleepsRunning(seconds).size());
 }
 
 struct TKilledCase {
@@ -108,7 +87,7 @@ TEST_P(ProgramKilledTest, NothingOfTheJobOutlivesTheGraceAfterTheProgramsDeath) 
     const bool running = testsupport::WaitUntil(
         [&] {
             std::ifstream(out / "clip.group") >> group;
-            return group > 0 && SleepsRunning(seconds) == c.sleeps &&
+            return group > 0 && SleepCount(seconds) == c.sleeps &&
                    (!c.converts || testsupport::LiveProcessesInGroup(group, "ffmpeg") > 0);
         },
         30s);
@@ -122,17 +101,17 @@ TEST_P(ProgramKilledTest, NothingOfTheJobOutlivesTheGraceAfterTheProgramsDeath) 
     ASSERT_TRUE(program->waitForFinished(5000));
     const auto killed = std::chrono::steady_clock::now();
     const auto nothingRuns = [&] {
-        return testsupport::LiveProcessesInGroup(group) == 0 && SleepsRunning(seconds) == 0;
+        return testsupport::LiveProcessesInGroup(group) == 0 && SleepCount(seconds) == 0;
     };
     const bool ended = testsupport::WaitUntil(nothingRuns, StopGrace + 1s);
     const auto took = std::chrono::steady_clock::now() - killed;
     const std::string left = std::to_string(testsupport::LiveProcessesInGroup(group)) +
                              " processes of the script's group and " +
-                             std::to_string(SleepsRunning(seconds)) + " sleeps";
+                             std::to_string(SleepCount(seconds)) + " sleeps";
     // Whatever is left is killed here, so that it does not outlive the test.
     if (!ended) {
         ::kill(-group, SIGKILL);
-        for (const pid_t pid : SleepPids(seconds))
+        for (const pid_t pid : testsupport::SleepsRunning(seconds))
             ::kill(pid, SIGKILL);
         testsupport::WaitUntil(nothingRuns, 1s);
     }

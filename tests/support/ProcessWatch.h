@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -89,6 +90,27 @@ inline std::vector<pid_t> ChildProcessGroups() {
         if (process.pgrp == process.pid && ours(process.ppid))
             groups.push_back(static_cast<pid_t>(process.pgrp));
     return groups;
+}
+
+// The running processes (zombies left out) whose command line is exactly "sleep <seconds>".
+inline std::vector<pid_t> SleepsRunning(const std::string& seconds) {
+    const std::string wanted = "sleep" + std::string(1, '\0') + seconds + std::string(1, '\0');
+    std::vector<pid_t> running;
+    DIR* dir = ::opendir("/proc");
+    for (dirent* entry; dir && (entry = ::readdir(dir));) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        const std::string proc = std::string("/proc/") + entry->d_name;
+        const std::string stat = ProcFileText(proc + "/stat");
+        const size_t paren = stat.rfind(')');
+        if (paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z')
+            continue;
+        if (ProcFileText(proc + "/cmdline") == wanted)
+            running.push_back(static_cast<pid_t>(std::atol(entry->d_name)));
+    }
+    if (dir)
+        ::closedir(dir);
+    return running;
 }
 
 // Waits until the condition holds, at most timeout; whether it held.
